@@ -1,0 +1,32 @@
+#include "platform/threads/auto_reset_event.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+TEST(AutoResetEvent, SignalBeforeWaitIsKeptForOneWait)
+{
+    fbz::AutoResetEvent event;
+    event.signal();
+    event.signal();
+    EXPECT_TRUE(event.waitFor(0ms));
+    EXPECT_FALSE(event.waitFor(10ms)) << "two signals without a waiter count once";
+}
+
+TEST(AutoResetEvent, WakesAWaitingThread)
+{
+    fbz::AutoResetEvent event;
+    std::atomic<bool> woke{false};
+    std::thread waiter([&] {
+        event.wait();
+        woke = true;
+    });
+    std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(woke);
+    event.signal();
+    waiter.join();
+    EXPECT_TRUE(woke);
+}
