@@ -29,3 +29,40 @@ function(fbz_bench name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LINK} benchmark::benchmark)
 endfunction()
+
+# Links each named dependency only once its target exists, so a subsystem can name the
+# libraries it builds on before all of them have code.
+function(fbz_link_existing target scope)
+  foreach(dep IN LISTS ARGN)
+    if(dep MATCHES "^fbz_")
+      target_link_libraries(${target} ${scope} $<TARGET_NAME_IF_EXISTS:${dep}>)
+    else()
+      target_link_libraries(${target} ${scope} ${dep})
+    endif()
+  endforeach()
+endfunction()
+
+# fbz_subsystem(NAME [LINK deps...]): the library of a subsystem folder, made of every .cpp
+# file in it; a folder without sources yet defines nothing.
+function(fbz_subsystem name)
+  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  fbz_link_existing(${name} PUBLIC ${ARG_LINK})
+endfunction()
+
+# fbz_suite(NAME [LINK deps...] [LABELS ...]): the GoogleTest executable of a tests/ folder,
+# made of every *_test.cpp and helper .cpp in it.
+function(fbz_suite name)
+  cmake_parse_arguments(ARG "" "" "LINK;LABELS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  fbz_test(${name} SOURCES ${sources} LABELS ${ARG_LABELS})
+  fbz_link_existing(${name} PRIVATE ${ARG_LINK})
+endfunction()
