@@ -1,0 +1,119 @@
+#include "gameplay/action_input.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace fbz
+{
+
+namespace
+{
+
+constexpr std::uint8_t kDefaultKeys[kActionCount] = {0x70, 0x71, 0x72, 0x73,
+                                                     0x74, 0x0D, 0x10, 0x1B};
+constexpr std::uint8_t kNoBinding = 0x7F;
+constexpr std::uint8_t kDefaultButtons[kActionCount] = {0, 1, 2, 3, 4, 7, kNoBinding, 9};
+
+void goDown(ActionInput& input, int action, ActionChange& change)
+{
+    input.pressed[action] = 1;
+    input.released[action] = 0;
+    input.held[action] = 1;
+    change.lastAction = action;
+    change.heldChanged |= 1u << action;
+}
+
+void goUp(ActionInput& input, int action, std::uint8_t sustainedFrets, ActionChange& change)
+{
+    input.pressed[action] = 0;
+    input.released[action] = 1;
+    if (action > kFret1 && action <= kFret5) {
+        for (int lower = kFret1; lower < action; ++lower) {
+            if (input.held[lower] && !(sustainedFrets & (1u << lower)))
+                input.released[lower] = 1;
+        }
+    }
+    input.held[action] = 0;
+    change.lastAction = action;
+    change.heldChanged |= 1u << action;
+}
+
+} // namespace
+
+ActionInput::ActionInput()
+{
+    std::memcpy(keyCode, kDefaultKeys, sizeof keyCode);
+    std::memcpy(joystickButton, kDefaultButtons, sizeof joystickButton);
+}
+
+void applyBindings(ActionInput& input, const std::uint8_t keys[kActionCount],
+                   const std::uint8_t joystickKeys[kActionCount])
+{
+    std::memcpy(input.keyCode, keys, sizeof input.keyCode);
+    std::memcpy(input.joystickButton, joystickKeys, sizeof input.joystickButton);
+    input.axisAction = -1;
+    input.axisNumber = 0;
+    for (int action = 0; action < kActionCount; ++action) {
+        if (static_cast<std::int8_t>(joystickKeys[action]) < 0) {
+            input.axisAction = static_cast<std::int8_t>(action);
+            input.axisNumber = static_cast<std::uint8_t>(~joystickKeys[action]);
+        }
+    }
+}
+
+ActionChange applyKeyEvent(ActionInput& input, std::uint8_t key, bool down,
+                           std::uint8_t sustainedFrets)
+{
+    ActionChange change;
+    for (int action = 0; action < kActionCount; ++action) {
+        if (input.keyCode[action] != key)
+            continue;
+        if (down && !input.keyDown[action]) {
+            input.keyDown[action] = 1;
+            goDown(input, action, change);
+        } else if (!down && input.keyDown[action]) {
+            input.keyDown[action] = 0;
+            goUp(input, action, sustainedFrets, change);
+        }
+    }
+    return change;
+}
+
+ActionChange applyJoystickEvent(ActionInput& input, std::uint32_t buttonStates,
+                                const std::int16_t* axes, int axisCount,
+                                std::uint8_t sustainedFrets)
+{
+    ActionChange change;
+    const int axisAction = input.axisAction;
+    // An axis number beyond what the engine reports binds nothing.
+    if (axisAction >= 0 && input.axisNumber < axisCount) {
+        const int value = axes[input.axisNumber];
+        const int magnitude = std::abs(value);
+        if (!input.joyDown[axisAction] && magnitude > kAxisThreshold) {
+            input.joyDown[axisAction] = 1;
+            goDown(input, axisAction, change);
+            std::printf("pressed %d\n", value);
+        } else if (input.joyDown[axisAction] && magnitude < kAxisThreshold) {
+            input.joyDown[axisAction] = 0;
+            goUp(input, axisAction, sustainedFrets, change);
+            std::printf("released %d\n", value);
+        }
+    }
+    for (int action = 0; action < kActionCount; ++action) {
+        const std::uint8_t button = input.joystickButton[action];
+        if (button >= kJoystickButtonCount)
+            continue;
+        const bool down = (buttonStates >> button) & 1u;
+        if (down && !input.joyDown[action]) {
+            input.joyDown[action] = 1;
+            goDown(input, action, change);
+        } else if (!down && input.joyDown[action]) {
+            input.joyDown[action] = 0;
+            goUp(input, action, sustainedFrets, change);
+        }
+    }
+    return change;
+}
+
+} // namespace fbz

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+
+namespace fbz
+{
+
+// Game actions in binding order (the order of the keys and j_keys settings).
+enum Action : int {
+    kFret1 = 0,
+    kFret5 = 4,
+    kStrum1 = 5,
+    kStrum2 = 6,
+    kQuit = 7,
+    kActionCount = 8,
+};
+constexpr int kFretCount = 5;
+
+// A joystick binding 0 to kJoystickButtonCount - 1 is a button; a negative byte v binds the
+// joystick axis -1 - v; anything else binds nothing.
+constexpr int kJoystickButtonCount = 32;
+// An axis counts as down beyond this magnitude and as up below it.
+constexpr int kAxisThreshold = 10000;
+
+// The bindings and the pressed state of the eight actions while a song plays. Keyboard and
+// joystick keep separate down flags but share held, pressed and released.
+struct ActionInput {
+    std::uint8_t joystickButton[kActionCount];
+    std::uint8_t keyCode[kActionCount];
+    std::uint8_t axisNumber = 0;
+    std::int8_t axisAction = -1; // the action bound to the axis, -1 for none
+    std::uint8_t held[kActionCount] = {};
+    std::uint8_t pressed[kActionCount] = {};  // went down; cleared on release and by fret judgement
+    std::uint8_t released[kActionCount] = {}; // went up; cleared by the sustain pass
+    std::uint8_t keyDown[kActionCount] = {};
+    std::uint8_t joyDown[kActionCount] = {};
+    std::uint8_t strumLatch = 0; // a strum was judged and no strum input went up since
+
+    // Keys F1-F5, Return, Shift, Escape; joystick buttons 0-4, 7, 9 (strum 2 on no button;
+    // its default axis comes with the settings through applyBindings).
+    ActionInput();
+};
+
+// Copies the eight key codes and joystick bindings; the last negative joystick binding
+// becomes the axis binding.
+void applyBindings(ActionInput& input, const std::uint8_t keys[kActionCount],
+                   const std::uint8_t joystickKeys[kActionCount]);
+
+// What one input event did: the last action whose state changed (-1 for none) and, per
+// action bit, which actions changed their held state.
+struct ActionChange {
+    int lastAction = -1;
+    std::uint8_t heldChanged = 0;
+};
+
+// sustainedFrets: bit f set while fret f sustains a note; a released fret passes the
+// release on to the lower held frets that sustain nothing, so a pull-off onto them counts.
+ActionChange applyKeyEvent(ActionInput& input, std::uint8_t key, bool down,
+                           std::uint8_t sustainedFrets);
+
+// One joystick state report: the bound axis first ("pressed %d"/"released %d" lines on
+// standard output at each crossing), then the buttons.
+ActionChange applyJoystickEvent(ActionInput& input, std::uint32_t buttonStates,
+                                const std::int16_t* axes, int axisCount,
+                                std::uint8_t sustainedFrets);
+
+} // namespace fbz
