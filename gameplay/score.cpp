@@ -1,6 +1,5 @@
 #include "gameplay/score.h"
 
-#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cwchar>
@@ -29,7 +28,8 @@ void recordHit(ScoreRecord& record)
     record.streak += 1;
     if (record.level < kMaxLevel && record.streak >= record.level * kStreakPerLevel)
         record.level += 1;
-    record.bestStreak = std::max(record.bestStreak, record.streak);
+    if (record.streak > record.bestStreak)
+        record.bestStreak = record.streak;
     record.hits += 1;
 }
 
