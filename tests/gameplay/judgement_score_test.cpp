@@ -21,10 +21,10 @@ TEST(ScoreLevel, RisesAtEveryTenthNoteOfStreakUpToFour)
         ScoreRecord record;
         for (int i = 0; i < c.hitsInARow; ++i)
             recordHit(record);
-        EXPECT_EQ(record.level, c.level) << c.hitsInARow << " hits";
-        EXPECT_EQ(record.streak, c.hitsInARow);
-        EXPECT_EQ(record.hits, c.hitsInARow);
-        EXPECT_EQ(record.judged, c.hitsInARow);
+        EXPECT_EQ(int{record.level}, c.level) << c.hitsInARow << " hits";
+        EXPECT_EQ(int{record.streak}, c.hitsInARow);
+        EXPECT_EQ(int{record.hits}, c.hitsInARow);
+        EXPECT_EQ(int{record.judged}, c.hitsInARow);
     }
 }
 
@@ -34,19 +34,19 @@ TEST(ScoreLevel, MissesResetStreakAndLevelButKeepBestStreak)
     for (int i = 0; i < 25; ++i)
         recordHit(record);
     recordStrumMiss(record);
-    EXPECT_EQ(record.streak, 0);
-    EXPECT_EQ(record.level, 1);
-    EXPECT_EQ(record.bestStreak, 25);
-    EXPECT_EQ(record.judged, 25) << "a strum miss judges nothing";
+    EXPECT_EQ(int{record.streak}, 0);
+    EXPECT_EQ(int{record.level}, 1);
+    EXPECT_EQ(int{record.bestStreak}, 25);
+    EXPECT_EQ(int{record.judged}, 25) << "a strum miss judges nothing";
 
     recordPassedNote(record);
-    EXPECT_EQ(record.judged, 26) << "a note passing unhit is judged";
-    EXPECT_EQ(record.hits, 25);
+    EXPECT_EQ(int{record.judged}, 26) << "a note passing unhit is judged";
+    EXPECT_EQ(int{record.hits}, 25);
 
     for (int i = 0; i < 10; ++i)
         recordHit(record);
-    EXPECT_EQ(record.level, 2) << "the level climbs again from the new streak";
-    EXPECT_EQ(record.bestStreak, 25);
+    EXPECT_EQ(int{record.level}, 2) << "the level climbs again from the new streak";
+    EXPECT_EQ(int{record.bestStreak}, 25);
 }
 
 TEST(ScoreAccuracy, TruncatedPercentOfJudgedNotes)
