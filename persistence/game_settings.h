@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace irr
+{
+class IrrlichtDevice;
+}
+
+namespace fbz
+{
+
+// Widths of the fixed-size text fields, NUL included.
+constexpr std::size_t kNameSize = 64;
+constexpr std::size_t kAddressSize = 16;
+constexpr std::size_t kPathSize = 1024;
+constexpr std::size_t kBindingCount = 8;
+
+// The user's settings. Text fields hold NUL-terminated multibyte text in the user's code
+// page; longer values are cut to the field. Fields, defaults and their place in config.xml
+// are declared once, in settings_fields.cpp.
+struct GameSettings {
+    bool vsync;
+    bool fullscreen;
+    std::int32_t videoMode; // index into the display modes at least 640 pixels wide
+    bool leftHanded;
+    std::int32_t showPlayer2; // 0 none, 1 split screen, 2 picture-in-picture
+    bool stream;              // open song audio as streams rather than whole
+    float volume;             // master volume, 0.0 to 1.0 once clamped at song start
+    float errorVolume;        // volume of the miss sounds
+    char playerName[kNameSize];
+    float speedMultiplier; // highway scroll speed factor
+    bool lanOnly;
+    char serverName[kNameSize];
+    char masterServer[kPathSize];
+    std::int32_t maxPlayers;
+    char serverAddress[kAddressSize];
+    std::uint32_t port;
+    char songsDirectory[kPathSize]; // the parent of the last chosen song directory
+    char songDirectory[kPathSize];
+    std::int32_t difficulty;       // 0 "Very Easy" to 3 "Hard"
+    std::int32_t instrument;       // 0 guitar, 1 bass
+    std::int32_t netMode;          // 0 host a game, 1 connect to a server
+    std::uint32_t joystickButtons; // button count of the first joystick, found at start-up
+    // fret1..fret5, strum1, strum2, quit. Key codes are the engine's; a joystick value 0 to
+    // 127 is a button, 128 to 255 binds an axis: axis number = 255 - value.
+    std::uint8_t keys[kBindingCount];
+    std::uint8_t joystickKeys[kBindingCount];
+};
+
+// Every field to its default, except joystickButtons, which keeps its value.
+void setDefaults(GameSettings& settings);
+
+// Reads config.xml at path into settings with the engine's XML reader. When the file cannot
+// be opened it prints "Couldn't load settings." and leaves settings unchanged.
+void loadSettings(irr::IrrlichtDevice* device, GameSettings& settings, const char* path);
+
+// Writes settings to path with the engine's XML writer, replacing the old file. When the
+// file cannot be created nothing is written.
+void saveSettings(irr::IrrlichtDevice* device, const char* path, const GameSettings& settings);
+
+} // namespace fbz

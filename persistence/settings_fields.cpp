@@ -1,0 +1,127 @@
+#include "persistence/settings_fields.h"
+
+#include "persistence/game_settings.h"
+
+#include <cstdint>
+#include <iterator>
+#include <type_traits>
+
+#ifndef FBZ_MASTER_HOST
+#define FBZ_MASTER_HOST "localhost"
+#endif
+
+namespace fbz
+{
+namespace
+{
+
+static_assert(std::is_standard_layout_v<GameSettings>, "fields are found by offset");
+
+#define FBZ_AT(member) offsetof(GameSettings, member), sizeof(GameSettings::member)
+
+constexpr SettingField flag(const char* element, const char* attribute, std::size_t offset,
+                            std::size_t width, bool value)
+{
+    return {element, attribute, SettingKind::Bool, offset, width, value ? 1.0 : 0.0, nullptr, 0};
+}
+constexpr SettingField number(const char* element, const char* attribute, SettingKind kind,
+                              std::size_t offset, std::size_t width, double value)
+{
+    return {element, attribute, kind, offset, width, value, nullptr, 0};
+}
+constexpr SettingField text(const char* element, const char* attribute, std::size_t offset,
+                            std::size_t width, const char* value, std::size_t writtenAbove = 0)
+{
+    return {element, attribute, SettingKind::Text, offset, width, 0.0, value, writtenAbove};
+}
+constexpr SettingField binding(const char* element, const char* attribute, std::size_t offset,
+                               std::size_t index, int value)
+{
+    return {element, attribute, SettingKind::Byte, offset + index, 1, double(value), nullptr, 0};
+}
+
+constexpr std::size_t kKeys = offsetof(GameSettings, keys);
+constexpr std::size_t kJoystickKeys = offsetof(GameSettings, joystickKeys);
+using K = SettingKind;
+
+constexpr SettingField kFields[] = {
+    flag("display", "vsync", FBZ_AT(vsync), false),
+    flag("display", "fullscreen", FBZ_AT(fullscreen), false),
+    number("display", "widthxheight", K::Int, FBZ_AT(videoMode), 0),
+    number("display", "show_player2", K::Int, FBZ_AT(showPlayer2), 2),
+    flag("settings", "stream", FBZ_AT(stream), true),
+    flag("settings", "lefthanded", FBZ_AT(leftHanded), false),
+    number("settings", "volume", K::Float, FBZ_AT(volume), 1.0),
+    number("settings", "error_volume", K::Float, FBZ_AT(errorVolume), 0.1),
+    text("settings", "name", FBZ_AT(playerName), "New_Player"),
+    number("settings", "speed_multiplier", K::Float, FBZ_AT(speedMultiplier), 1.0),
+    text("net", "IP", FBZ_AT(serverAddress), "127.0.0.1"),
+    text("net", "masterserver", FBZ_AT(masterServer), FBZ_MASTER_HOST),
+    number("net", "mode", K::Int, FBZ_AT(netMode), 0),
+    flag("server", "onlylan", FBZ_AT(lanOnly), true),
+    number("server", "port", K::UInt, FBZ_AT(port), 50505),
+    text("server", "servername", FBZ_AT(serverName), "FBZ Server"),
+    number("server", "maxplayers", K::Int, FBZ_AT(maxPlayers), 4),
+    binding("keys", "fret1", kKeys, 0, 112), // F1
+    binding("keys", "fret2", kKeys, 1, 113), binding("keys", "fret3", kKeys, 2, 114),
+    binding("keys", "fret4", kKeys, 3, 115), binding("keys", "fret5", kKeys, 4, 116), // F5
+    binding("keys", "strum1", kKeys, 5, 13),                                          // Return
+    binding("keys", "strum2", kKeys, 6, 16),                                          // Shift
+    binding("keys", "quit", kKeys, 7, 27),                                            // Escape
+    binding("j_keys", "fret1", kJoystickKeys, 0, 0),
+    binding("j_keys", "fret2", kJoystickKeys, 1, 1),
+    binding("j_keys", "fret3", kJoystickKeys, 2, 2),
+    binding("j_keys", "fret4", kJoystickKeys, 3, 3),
+    binding("j_keys", "fret5", kJoystickKeys, 4, 4),
+    binding("j_keys", "strum1", kJoystickKeys, 5, 7),
+    binding("j_keys", "strum2", kJoystickKeys, 6, 254), // axis 1
+    binding("j_keys", "quit", kJoystickKeys, 7, 9),
+    // A bare drive or other path of three characters or fewer is never written back.
+    text("music", "dir", FBZ_AT(songsDirectory), ".", 3),
+    text(nullptr, nullptr, FBZ_AT(songDirectory), "."),
+    number(nullptr, nullptr, K::Int, FBZ_AT(difficulty), 0),
+    number(nullptr, nullptr, K::Int, FBZ_AT(instrument), 0),
+    // joystickButtons is no setting: start-up finds it, and defaults keep it.
+};
+
+#undef FBZ_AT
+
+constexpr std::size_t widthOf(SettingKind kind)
+{
+    switch (kind) {
+    case K::Bool:
+        return sizeof(bool);
+    case K::Int:
+        return sizeof(std::int32_t);
+    case K::UInt:
+        return sizeof(std::uint32_t);
+    case K::Float:
+        return sizeof(float);
+    case K::Byte:
+        return 1;
+    case K::Text:
+        return 0;
+    }
+    return 0;
+}
+
+constexpr bool fieldsMatchRecord()
+{
+    for (const SettingField& field : kFields) {
+        if (field.kind != K::Text && field.width != widthOf(field.kind))
+            return false;
+        if (field.offset + field.width > sizeof(GameSettings))
+            return false;
+    }
+    return true;
+}
+static_assert(fieldsMatchRecord(), "a field's kind does not match its member");
+
+} // namespace
+
+SettingFieldList settingFields()
+{
+    return {std::begin(kFields), std::end(kFields)};
+}
+
+} // namespace fbz

@@ -1,0 +1,175 @@
+#include "persistence/xml_element_reader.h"
+
+#include <irrlicht.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <optional>
+
+namespace fbz
+{
+namespace
+{
+
+// How the engine's reader sees a file: the code-unit width and byte order its byte-order
+// mark selects, checked in the engine's own order on the text padded with zeros.
+struct TextEncoding {
+    std::size_t unitSize;
+    bool bigEndian;
+};
+
+TextEncoding encodingOf(const std::vector<unsigned char>& bytes)
+{
+    unsigned char head[4] = {0, 0, 0, 0};
+    std::copy_n(bytes.begin(), std::min<std::size_t>(bytes.size(), 4), head);
+    if (head[0] == 0x00 && head[1] == 0x00 && head[2] == 0xfe && head[3] == 0xff)
+        return {4, true};
+    if (head[0] == 0xff && head[1] == 0xfe && head[2] == 0x00 && head[3] == 0x00)
+        return {4, false};
+    if (head[0] == 0xfe && head[1] == 0xff)
+        return {2, true};
+    if (head[0] == 0xff && head[1] == 0xfe)
+        return {2, false};
+    return {1, false};
+}
+
+std::size_t byteOrderMarkSize(const std::vector<unsigned char>& bytes, TextEncoding encoding)
+{
+    if (encoding.unitSize > 1)
+        return encoding.unitSize;
+    const bool utf8 = bytes.size() >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf;
+    return utf8 ? 3 : 0;
+}
+
+void appendText(std::vector<unsigned char>& bytes, TextEncoding encoding, const char* text,
+                std::size_t length)
+{
+    for (std::size_t at = 0; at < length; ++at) {
+        for (std::size_t i = 0; i < encoding.unitSize; ++i) {
+            const bool low = encoding.bigEndian ? i + 1 == encoding.unitSize : i == 0;
+            bytes.push_back(low ? static_cast<unsigned char>(text[at]) : 0);
+        }
+    }
+}
+
+// Cuts the text (after the byte-order mark) at its first NUL code unit, where the reader
+// stops anyway, and pads a cut-short last unit.
+void cutAtFirstNul(std::vector<unsigned char>& bytes, TextEncoding encoding)
+{
+    const std::size_t unit = encoding.unitSize;
+    bytes.resize((bytes.size() + unit - 1) / unit * unit, 0);
+    for (std::size_t at = byteOrderMarkSize(bytes, encoding); at + unit <= bytes.size();
+         at += unit) {
+        if (std::all_of(bytes.begin() + at, bytes.begin() + at + unit,
+                        [](unsigned char b) { return b == 0; })) {
+            bytes.resize(at);
+            return;
+        }
+    }
+}
+
+void appendGuard(std::vector<unsigned char>& bytes, TextEncoding encoding)
+{
+    const char closing[] = "\n<end/>";
+    appendText(bytes, encoding, closing, sizeof(closing) - 1);
+    // A comment counts the '<' inside it and needs a '>' for each one.
+    const std::size_t openings =
+        static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '<'));
+    appendText(bytes, encoding, "\0 ", 2);
+    for (std::size_t i = 0; i <= openings; ++i)
+        appendText(bytes, encoding, ">", 1);
+    appendText(bytes, encoding, "\0", 1);
+}
+
+std::optional<std::vector<unsigned char>> readAll(irr::io::IFileSystem* fileSystem,
+                                                  const char* path)
+{
+    irr::io::IReadFile* file = fileSystem->createAndOpenFile(path);
+    if (file == nullptr)
+        return std::nullopt;
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(std::max<long>(file->getSize(), 0)));
+    const irr::s32 got = bytes.empty() ? 0 : file->read(bytes.data(), bytes.size());
+    bytes.resize(static_cast<std::size_t>(std::max<irr::s32>(got, 0)));
+    file->drop();
+    return bytes;
+}
+
+XmlElement elementAt(const irr::io::IXMLReader& reader)
+{
+    XmlElement element;
+    if (const wchar_t* name = reader.getNodeName())
+        element.name = name;
+    for (int i = 0; i < int(reader.getAttributeCount()); ++i) {
+        const wchar_t* name = reader.getAttributeName(i);
+        const wchar_t* value = reader.getAttributeValue(i);
+        element.attributes.emplace_back(name ? name : L"", value ? value : L"");
+    }
+    return element;
+}
+
+bool sameName(const std::wstring& wide, const char* narrow)
+{
+    std::size_t i = 0;
+    for (; i < wide.size() && narrow[i] != '\0'; ++i) {
+        if (wide[i] != static_cast<wchar_t>(static_cast<unsigned char>(narrow[i])))
+            return false;
+    }
+    return i == wide.size() && narrow[i] == '\0';
+}
+
+} // namespace
+
+const wchar_t* XmlElement::attribute(const char* attributeName) const
+{
+    for (const auto& [name, value] : attributes) {
+        if (sameName(name, attributeName))
+            return value.c_str();
+    }
+    return nullptr;
+}
+
+int XmlElement::attributeAsInt(const char* attributeName) const
+{
+    const wchar_t* value = attribute(attributeName);
+    return value != nullptr ? irr::core::strtol10(irr::core::stringc(value).c_str()) : 0;
+}
+
+float XmlElement::attributeAsFloat(const char* attributeName) const
+{
+    const wchar_t* value = attribute(attributeName);
+    return value != nullptr ? irr::core::fast_atof(irr::core::stringc(value).c_str()) : 0.0f;
+}
+
+bool readXmlElements(irr::io::IFileSystem* fileSystem, const char* path,
+                     const std::function<void(const XmlElement&)>& onElement)
+{
+    std::optional<std::vector<unsigned char>> bytes = readAll(fileSystem, path);
+    if (!bytes)
+        return false;
+    const TextEncoding encoding = encodingOf(*bytes);
+    cutAtFirstNul(*bytes, encoding);
+    appendGuard(*bytes, encoding);
+
+    // The memory file releases its buffer with delete[].
+    irr::c8* memory = new irr::c8[bytes->size()];
+    std::memcpy(memory, bytes->data(), bytes->size());
+    irr::io::IReadFile* guarded =
+        fileSystem->createMemoryReadFile(memory, static_cast<irr::s32>(bytes->size()), path, true);
+    irr::io::IXMLReader* reader = fileSystem->createXMLReader(guarded);
+    guarded->drop();
+    if (reader == nullptr)
+        return true;
+    std::optional<XmlElement> pending;
+    while (reader->read()) {
+        if (pending)
+            onElement(*pending);
+        pending.reset();
+        if (reader->getNodeType() == irr::io::EXN_ELEMENT)
+            pending = elementAt(*reader);
+    }
+    reader->drop();
+    return true;
+}
+
+} // namespace fbz
