@@ -1,0 +1,82 @@
+#include "charts/chart.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace fbz
+{
+namespace
+{
+
+constexpr std::uint16_t kSmpteDivisionFlag = 0x8000;
+
+std::vector<std::uint8_t> readFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return {};
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
+                                     std::istreambuf_iterator<char>());
+}
+
+int difficultyOfNote(std::uint8_t note)
+{
+    for (int d = 0; d < kDifficultyCount; ++d) {
+        if (note >= kDifficultyBaseNote[d] && note < kDifficultyBaseNote[d] + kFretCount)
+            return d;
+    }
+    return -1;
+}
+
+} // namespace
+
+Chart::Chart(const std::string& path, std::FILE* errorLog) : log(errorLog)
+{
+    const std::vector<std::uint8_t> bytes = readFileBytes(path);
+    MidiFileReader reader(bytes.data(), bytes.size());
+    MidiFileHeader header;
+    const bool headerRead = reader.readHeader(header);
+    if (!headerRead || header.trackCount == 0) {
+        std::fprintf(log, "No Tracks\n");
+        std::fprintf(log, "Error while trying to parse Midi file %s\n", path.c_str());
+        return;
+    }
+    // A division of 0 or in SMPTE form has no ticks per beat to time notes with.
+    if (header.division == 0 || (header.division & kSmpteDivisionFlag) != 0) {
+        std::fprintf(log, "Error while trying to parse Midi file %s\n", path.c_str());
+        return;
+    }
+    division = header.division;
+    for (int i = 0; i < header.trackCount; ++i) {
+        std::vector<MidiEvent> events;
+        const TrackReadResult result = reader.readTrack(events);
+        if (result != TrackReadResult::NoTrack)
+            tracks.push_back(std::move(events));
+        if (result != TrackReadResult::Read) {
+            std::fprintf(log, "Error while trying to parse Midi file %s\n", path.c_str());
+            return;
+        }
+    }
+}
+
+void scanAvailability(Chart& chart)
+{
+    for (auto& row : chart.available) {
+        for (bool& flag : row)
+            flag = false;
+    }
+    for (int instrument = 0; instrument < kInstrumentCount; ++instrument) {
+        const std::size_t track = static_cast<std::size_t>(instrument) + 1;
+        if (chart.tracks.size() <= track)
+            continue;
+        for (const MidiEvent& event : chart.tracks[track]) {
+            if (isMetaEvent(event))
+                continue;
+            const int difficulty = difficultyOfNote(event.data1);
+            if (difficulty >= 0)
+                chart.available[instrument][difficulty] = true;
+        }
+    }
+}
+
+} // namespace fbz
