@@ -1,0 +1,106 @@
+#pragma once
+
+#include "net/protocol.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace fbz
+{
+
+// One message without its sender byte: bytes[0] is the MessageId, the body follows. Its
+// length is messageSize(bytes[0]); the builders below write it, the sender prefixes its byte.
+struct Message {
+    std::array<std::uint8_t, kMaxMessageSize> bytes{};
+
+    MessageId id() const { return static_cast<MessageId>(bytes[0]); }
+    int size() const { return messageSize(bytes[0]); }
+    const std::uint8_t* data() const { return bytes.data(); }
+};
+
+// Field offsets inside a message (offset 0 is the id byte).
+namespace wire
+{
+constexpr int kValue = 1; // the one-byte and one-integer messages
+constexpr int kScoreLevel = 1, kScoreStreak = 5, kScoreBestStreak = 9, kScoreScore = 13,
+              kScoreHits = 21, kScoreJudged = 25;
+constexpr int kText = 1;
+constexpr int kVersionVersion = 1, kVersionName = 5, kVersionPassword = 69;
+constexpr int kReplyVersion = 1, kReplyName = 5, kReplyClientId = 69, kReplyResult = 70;
+constexpr int kInfoName = 1, kInfoClientId = 65, kInfoReady = 66, kInfoHasSong = 67,
+              kInfoLeader = 68, kInfoInstrument = 69;
+constexpr int kSongId = 1, kSongName = 5, kSongDifficulty = 69, kSongReserved = 73,
+              kSongInstrument = 77;
+} // namespace wire
+
+// The body of ScoreReport and EndOfSongReport: a player's score record in its packed form.
+struct ScoreFields {
+    std::int32_t level = 1;
+    std::int32_t streak = 0;
+    std::int32_t bestStreak = 0;
+    double score = 0.0;
+    std::int32_t hits = 0;
+    std::int32_t judged = 0;
+};
+
+struct VersionFields {
+    float version = 0.0f;
+    std::string name;
+    std::string password;
+};
+
+struct VersionReplyFields {
+    float version = 0.0f;
+    std::string name;
+    std::uint8_t clientId = 0;
+    std::uint8_t result = 0; // a LoginResult; kept raw because a peer may send any byte
+};
+
+struct PlayerInfoFields {
+    std::string name;
+    std::uint8_t clientId = 0;
+    std::uint8_t ready = 0;
+    std::uint8_t hasSong = 0;
+    std::uint8_t isLeader = 0;
+    std::int32_t instrument = -1;
+};
+
+struct SongSelectedFields {
+    std::uint32_t songId = 0;
+    std::string name;
+    std::int32_t difficulty = 0;
+    std::int32_t reserved = 0;
+    std::int32_t instrument = 0;
+};
+
+// Builders: each fills `out` completely (text fields zeroed, then at most their width copied).
+void makeVersion(Message& out, std::string_view name);
+void makeText(Message& out, std::string_view text);
+void makeVersionReply(Message& out, std::uint8_t clientId, LoginResult result,
+                      std::string_view name);
+void makePlayerInfo(Message& out, std::string_view name, std::uint8_t clientId, bool ready,
+                    bool hasSong, bool isLeader, std::int32_t instrument);
+void makeSongSelected(Message& out, std::uint32_t songId, std::string_view name,
+                      std::int32_t difficulty, std::int32_t reserved, std::int32_t instrument);
+void makeScore(Message& out, MessageId id, const ScoreFields& score);
+// The one-value messages: the id byte followed by the value (Ready, FileCheck, WatchPlay,
+// CoopResult, FretEvent, PlayerLeft, LobbyLeader take a byte; Instrument and GameMode an i32;
+// StartGame, SynchStart and the reserved kinds nothing).
+void makeByteMessage(Message& out, MessageId id, std::uint8_t value);
+void makeIntMessage(Message& out, MessageId id, std::int32_t value);
+void makeEmptyMessage(Message& out, MessageId id);
+
+// Readers of a message that starts at `message` (its id byte) and holds at least
+// messageSize(id) bytes, as frame extraction guarantees.
+ScoreFields readScore(const std::uint8_t* message);
+VersionFields readVersion(const std::uint8_t* message);
+VersionReplyFields readVersionReply(const std::uint8_t* message);
+PlayerInfoFields readPlayerInfo(const std::uint8_t* message);
+SongSelectedFields readSongSelected(const std::uint8_t* message);
+std::string readText(const std::uint8_t* message);
+std::uint8_t readByteValue(const std::uint8_t* message);
+std::int32_t readIntValue(const std::uint8_t* message);
+
+} // namespace fbz

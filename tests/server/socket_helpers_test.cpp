@@ -1,0 +1,125 @@
+#include "platform/socket/socket.h"
+#include "platform/socket/socket_error.h"
+#include "server/socket_helpers/close_gracefully.h"
+#include "server/socket_helpers/socket_error_text.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace fbz
+{
+namespace
+{
+
+TEST(SocketErrorText, FormatsPrefixTextAndCode)
+{
+    struct Case {
+        const char* prefix;
+        int code;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Read error", 10054, "Read error: Connection reset by peer (10054)"},
+        {"bind() failed", 10048, "bind() failed: Address already in use (10048)"},
+        {"x", 10035, "x: Operation would block (10035)"},
+        {"", 11004, ": No host data of that type was found (11004)"},
+        {"first", 10004, "first: Interrupted system call (10004)"},
+        {"last", 10101, "last: Graceful shutdown in progress (10101)"},
+        {"gap", 10090, "gap: unknown error (10090)"},
+        {"beyond", 99999, "beyond: unknown error (99999)"},
+        {"negative", -5, "negative: unknown error (-5)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(socketErrorText(c.prefix, c.code), c.expected);
+}
+
+TEST(SocketErrorText, CodeZeroTakesTheThreadsLastSocketError)
+{
+    setLastSocketError(10061);
+    EXPECT_EQ(socketErrorText("connect", 0), "connect: Connection refused (10061)");
+}
+
+TEST(SocketErrorText, TableIsSortedSoEveryCodeIsFound)
+{
+    for (std::size_t i = 1; i < std::size(WinsockErrorTable); ++i)
+        EXPECT_LT(WinsockErrorTable[i - 1].code, WinsockErrorTable[i].code) << i;
+    for (const WinsockError& entry : WinsockErrorTable)
+        EXPECT_STREQ(winsockErrorText(entry.code), entry.text);
+}
+
+class RecordingSink : public LogSink
+{
+  public:
+    void write(LogStream stream, std::string_view line) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines.push_back({stream, std::string(line)});
+    }
+    std::vector<std::pair<LogStream, std::string>> lines;
+
+  private:
+    std::mutex mutex_;
+};
+
+// A connected pair on loopback: `client` and the server side `served`.
+struct Connection {
+    SocketHandle listener = createTcpSocket();
+    SocketHandle client = createTcpSocket();
+    SocketHandle served = kInvalidSocket;
+    Connection()
+    {
+        bindSocket(listener, {kLoopbackAddress, 0});
+        listenSocket(listener);
+        connectSocket(client, {kLoopbackAddress, localPort(listener)});
+        served = acceptSocket(listener, nullptr);
+    }
+    ~Connection()
+    {
+        closeSocket(client);
+        closeSocket(listener);
+    }
+};
+
+TEST(CloseGracefully, ReachesTheEndOfStreamWhenThePeerClosesToo)
+{
+    Connection connection;
+    shutdownSend(connection.client);
+    RecordingSink log;
+    EXPECT_TRUE(closeGracefully(connection.served, log));
+    EXPECT_TRUE(log.lines.empty());
+    char byte;
+    ASSERT_TRUE(waitReadable(connection.client, 10000));
+    EXPECT_EQ(recvSocket(connection.client, &byte, 1), 0) << "the peer sees our end of stream";
+}
+
+TEST(CloseGracefully, LogsUnexpectedBytesThenSucceedsAtTheEnd)
+{
+    Connection connection;
+    sendSocket(connection.client, "abcdefg", 7);
+    shutdownSend(connection.client);
+    ASSERT_TRUE(waitReadable(connection.served, 10000));
+    RecordingSink log;
+    EXPECT_TRUE(closeGracefully(connection.served, log));
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(log.lines[0].first, LogStream::Error);
+    EXPECT_EQ(log.lines[0].second, "");
+    EXPECT_EQ(log.lines[1].second, "FYI, received 7 unexpected bytes during shutdown.");
+}
+
+TEST(CloseGracefully, NonBlockingSocketWithoutPendingDataFailsButIsClosed)
+{
+    Connection connection;
+    setNonBlocking(connection.served, true);
+    RecordingSink log;
+    EXPECT_FALSE(closeGracefully(connection.served, log));
+    EXPECT_EQ(lastSocketError(), kSockWouldBlock);
+    char byte;
+    ASSERT_TRUE(waitReadable(connection.client, 10000));
+    EXPECT_EQ(recvSocket(connection.client, &byte, 1), 0) << "closed in every case";
+}
+
+} // namespace
+} // namespace fbz
