@@ -68,7 +68,8 @@ void putText(std::uint8_t* field, int width, std::string_view text)
     const std::size_t count = text.size() < static_cast<std::size_t>(width)
                                   ? text.size()
                                   : static_cast<std::size_t>(width);
-    std::memcpy(field, text.data(), count);
+    if (count > 0)
+        std::memcpy(field, text.data(), count);
 }
 
 std::string getText(const std::uint8_t* field, int width)
