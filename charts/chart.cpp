@@ -33,7 +33,14 @@ int difficultyOfNote(std::uint8_t note)
 Chart::Chart(const std::string& path, std::FILE* errorLog) : log(errorLog)
 {
     const std::vector<std::uint8_t> bytes = readFileBytes(path);
-    MidiFileReader reader(bytes.data(), bytes.size());
+    *this = Chart(bytes.data(), bytes.size(), path, errorLog);
+}
+
+Chart::Chart(const std::uint8_t* bytes, std::size_t size, const std::string& path,
+             std::FILE* errorLog)
+    : log(errorLog)
+{
+    MidiFileReader reader(bytes, size);
     MidiFileHeader header;
     const bool headerRead = reader.readHeader(header);
     if (!headerRead || header.trackCount == 0) {

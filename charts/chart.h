@@ -3,6 +3,7 @@
 // and for one difficulty the timed note lists of both instruments.
 #include "charts/midi_file_reader.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -40,6 +41,9 @@ struct Chart {
     // Reads every track of the file; errors are only written to `log` and the chart stays
     // usable with the tracks read before the fault.
     explicit Chart(const std::string& path, std::FILE* log = stderr);
+    // The same for a file's bytes already in memory; `path` names it in the log.
+    Chart(const std::uint8_t* bytes, std::size_t size, const std::string& path,
+          std::FILE* log = stderr);
 
     std::FILE* log;
     std::vector<std::vector<MidiEvent>> tracks;

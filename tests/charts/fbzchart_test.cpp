@@ -1,0 +1,131 @@
+// The chart inspector as chart authors run it: its JSON, its exit status and its error lines.
+#include "midi_fixture.h"
+#include "persistence/song_id.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
+
+namespace fbz
+{
+namespace
+{
+
+using test::TempDir;
+using test::TrackBuilder;
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class Fbzchart : public ::testing::Test
+{
+  protected:
+    RunResult run(const std::string& arguments)
+    {
+        const char* binaryDir = std::getenv("FBZ_BINARY_DIR");
+        const std::string tool =
+            std::string(binaryDir ? binaryDir : ".") + "/tools/fbzchart/fbzchart";
+        const std::string errFile = dir.file("stderr.txt");
+        const std::string command = tool + " " + arguments + " 2>" + errFile;
+        RunResult result;
+        std::FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr)
+            return result;
+        char buffer[4096];
+        std::size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            result.out.append(buffer, got);
+        const int status = pclose(pipe);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const std::vector<std::uint8_t> err = test::readBytes(errFile);
+        result.err.assign(err.begin(), err.end());
+        return result;
+    }
+
+    std::string writeChart()
+    {
+        TrackBuilder guitar;
+        guitar.note(160, 480, 60).note(480, 960, 62).endOfTrack(1000);
+        TrackBuilder bass;
+        bass.note(0, 10, 100).endOfTrack(20);
+        const std::string path = dir.file("notes.mid");
+        test::writeBytes(path, test::midiFile(480, {test::tempoTrack120(), guitar, bass}));
+        return path;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(Fbzchart, PrintsTheChartSummaryWithoutADifficulty)
+{
+    const std::string path = writeChart();
+    std::uint32_t id = 0;
+    ASSERT_TRUE(songIdOfDirectory(dir.path(), id));
+    const RunResult result = run(path);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out,
+              "{\"tracks\": 3, \"ticksPerBeat\": 480, \"songId\": " + std::to_string(id) +
+                  ", \"available\": [[true, false, false, false], "
+                  "[false, false, false, true]]}\n");
+}
+
+TEST_F(Fbzchart, PrintsTempoMapAndNotesOfADifficultyAtFullPrecision)
+{
+    const RunResult result = run("-d 0 " + writeChart());
+    EXPECT_EQ(result.status, 0);
+    const std::string out = result.out;
+    EXPECT_NE(out.find("\"difficulty\": 0"), std::string::npos);
+    EXPECT_NE(out.find("{\"tick\": 0, \"seconds\": 0, \"ticksPerSecond\": 960}"),
+              std::string::npos);
+    EXPECT_NE(out.find("{\"fret\": 0, \"start\": 0.16666666666666666, \"end\": 0.5, "
+                       "\"startTick\": 160, \"endTick\": 480, \"hammerOn\": false, "
+                       "\"chordIndex\": 0, \"inChord\": false}"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\"fret\": 2, \"start\": 0.5, \"end\": 1, \"startTick\": 480, "
+                       "\"endTick\": 960, \"hammerOn\": true"),
+              std::string::npos);
+    EXPECT_NE(out.find("}], null]}\n"), std::string::npos) << "bass has no Very Easy notes";
+}
+
+TEST_F(Fbzchart, MalformedFileIsReportedOnStandardErrorAndStillPrinted)
+{
+    const std::string path = dir.file("broken.mid");
+    test::writeBytes(path, {'M', 'T', 'h', 'd', 0, 0});
+    const RunResult result = run("-d 3 " + path);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "No Tracks\nError while trying to parse Midi file " + path +
+                              "\nError loading MIDI\n");
+    EXPECT_NE(result.out.find("\"tracks\": 0"), std::string::npos);
+    EXPECT_NE(result.out.find("\"notes\": [null, null]"), std::string::npos);
+}
+
+TEST_F(Fbzchart, FileThatCannotBeOpenedExitsWithOne)
+{
+    for (const std::string& path : {dir.file("absent.mid"), dir.path()}) {
+        const RunResult result = run(path);
+        EXPECT_EQ(result.status, 1) << path;
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+TEST_F(Fbzchart, BadArgumentsExitWithTwo)
+{
+    const std::string path = writeChart();
+    for (const std::string& arguments :
+         {std::string(""), "-d 4 " + path, "-d -1 " + path, "-d x " + path, std::string("-d"),
+          "-x " + path, path + " " + path, std::string("-d 1")}) {
+        const RunResult result = run(arguments);
+        EXPECT_EQ(result.status, 2) << arguments;
+        EXPECT_EQ(result.out, "") << arguments;
+        EXPECT_NE(result.err.find("usage: fbzchart"), std::string::npos) << arguments;
+    }
+}
+
+} // namespace
+} // namespace fbz
