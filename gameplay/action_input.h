@@ -14,7 +14,7 @@ enum Action : int {
     kQuit = 7,
     kActionCount = 8,
 };
-constexpr int kFretCount = 5;
+constexpr int kFretActionCount = 5;
 
 // A joystick binding 0 to kJoystickButtonCount - 1 is a button; a negative byte v binds the
 // joystick axis -1 - v; anything else binds nothing.

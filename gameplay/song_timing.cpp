@@ -1,0 +1,78 @@
+#include "gameplay/song_timing.h"
+
+#include <algorithm>
+
+namespace fbz
+{
+
+namespace
+{
+
+// A chart's tempo comes from the file: a rate of zero or less would stop the song clock and
+// stretch the travel time without bound, so rates are kept at or above this.
+constexpr double kMinTickRate = 1.0;
+
+double usableRate(double ticksPerSecond)
+{
+    return ticksPerSecond > kMinTickRate ? ticksPerSecond : kMinTickRate;
+}
+
+} // namespace
+
+double effectiveSpeedMultiplier(double requested)
+{
+    return requested > 1.0 ? requested : 1.0;
+}
+
+SongTiming startTiming(const std::vector<TempoEntry>& tempoMap, double speedMultiplier)
+{
+    SongTiming timing;
+    timing.speedMultiplier = effectiveSpeedMultiplier(speedMultiplier);
+    timing.leadTicks = kLeadTicksAtSpeed1 / timing.speedMultiplier;
+    timing.unitsPerTick = kHighwayLength / timing.leadTicks;
+    timing.tickRate = usableRate(tempoMap.empty() ? 0.0 : tempoMap[0].ticksPerSecond);
+    timing.travelTime = timing.leadTicks / timing.tickRate;
+    return timing;
+}
+
+double synchWait(const SongTiming& timing, const std::vector<TempoEntry>& tempoMap)
+{
+    if (tempoMap.empty())
+        return 0.0;
+    return kLeadTicksAtSpeed1 / usableRate(tempoMap[0].ticksPerSecond) - timing.travelTime;
+}
+
+bool advanceTicks(SongTiming& timing, const std::vector<TempoEntry>& tempoMap,
+                  std::int32_t lastTempoIndex, double songClock, double audioOffset)
+{
+    const std::int32_t last =
+        std::min<std::int32_t>(lastTempoIndex, static_cast<std::int32_t>(tempoMap.size()) - 1);
+    bool changed = false;
+    double delta;
+    if (timing.tempoIndex < last &&
+        songClock - audioOffset > tempoMap[timing.tempoIndex + 1].seconds) {
+        const TempoEntry& next = tempoMap[++timing.tempoIndex];
+        const double partial =
+            (next.seconds - timing.previousClock + audioOffset) * timing.tickRate;
+        timing.tickRate = usableRate(next.ticksPerSecond);
+        timing.travelTime = timing.leadTicks / timing.tickRate;
+        delta = (songClock - audioOffset - next.seconds) * timing.tickRate + partial;
+        changed = true;
+    } else {
+        delta = (songClock - timing.previousClock) * timing.tickRate;
+    }
+    timing.tickPosition += delta;
+    timing.previousClock = songClock;
+    return changed;
+}
+
+double songClockFromPosition(std::uint32_t positionMs, double audioOffset, double previousClock,
+                             std::uint32_t timerMs, std::uint32_t lastTimerMs)
+{
+    double clock = positionMs / 1000.0 + audioOffset;
+    if (clock == previousClock)
+        clock += static_cast<std::uint32_t>(timerMs - lastTimerMs) / 1000.0;
+    return clock;
+}
+
+} // namespace fbz

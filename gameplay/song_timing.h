@@ -1,0 +1,52 @@
+#pragma once
+
+#include "charts/chart.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace fbz
+{
+
+// Chart ticks a note is on the highway before it reaches the strike line, at speed 1.
+constexpr double kLeadTicksAtSpeed1 = 3500.0;
+// Highway length from the note release point to the strike line, in highway units.
+constexpr double kHighwayLength = 300.0;
+// Hit window per unit of speed multiplier, in highway units on either side of the line.
+constexpr double kHitWindowPerSpeed = 14.0;
+
+// The song position in chart ticks and the tempo it moves at. Clocks in seconds.
+struct SongTiming {
+    double speedMultiplier = 1.0; // at least 1.0
+    double leadTicks = kLeadTicksAtSpeed1;
+    double unitsPerTick = kHighwayLength / kLeadTicksAtSpeed1; // highway units per tick
+    double tickRate = 0.0;   // ticks per second of the tempo section in force
+    double travelTime = 0.0; // seconds a note needs from release to the strike line
+    double tickPosition = 0.0;
+    std::int32_t tempoIndex = 0;
+    double previousClock = 0.0; // song clock of the previous frame
+};
+
+// A speed multiplier below 1.0 plays as 1.0.
+double effectiveSpeedMultiplier(double requested);
+
+// The timing at the start of a song: tick 0, the first tempo of the map in force.
+SongTiming startTiming(const std::vector<TempoEntry>& tempoMap, double speedMultiplier);
+
+// Seconds a faster player waits before the lead-in so that every player's audio starts
+// together: the travel time at speed 1 minus this player's.
+double synchWait(const SongTiming& timing, const std::vector<TempoEntry>& tempoMap);
+
+// Advances tickPosition to songClock, taking at most one tempo change, which splits the
+// advance at its start. Tempo entries are placed in song time, which begins audioOffset
+// seconds after the lead-in start (0 during the lead-in itself). Returns true when the
+// tempo changed, so the highways are re-timed with the new travelTime.
+bool advanceTicks(SongTiming& timing, const std::vector<TempoEntry>& tempoMap,
+                  std::int32_t lastTempoIndex, double songClock, double audioOffset);
+
+// The song clock from the player stem's position: a position that has not moved since the
+// previous frame is carried on by the engine timer (milliseconds, wrapping at 2^32).
+double songClockFromPosition(std::uint32_t positionMs, double audioOffset, double previousClock,
+                             std::uint32_t timerMs, std::uint32_t lastTimerMs);
+
+} // namespace fbz
