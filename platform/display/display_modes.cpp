@@ -1,0 +1,72 @@
+#include "platform/display/display_modes.h"
+
+#include <irrlicht.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <algorithm>
+#include <tuple>
+
+namespace fbz
+{
+namespace
+{
+
+bool modeBefore(const DisplayMode& a, const DisplayMode& b)
+{
+    return std::tie(a.width, a.height, a.depth) < std::tie(b.width, b.height, b.depth);
+}
+
+bool sameMode(const DisplayMode& a, const DisplayMode& b)
+{
+    return a.width == b.width && a.height == b.height && a.depth == b.depth;
+}
+
+std::vector<DisplayMode> engineDisplayModes(irr::IrrlichtDevice* device)
+{
+    std::vector<DisplayMode> modes;
+    irr::video::IVideoModeList* list = device != nullptr ? device->getVideoModeList() : nullptr;
+    if (list == nullptr)
+        return modes;
+    for (irr::s32 i = 0; i < list->getVideoModeCount(); ++i) {
+        const irr::core::dimension2d<irr::u32> size = list->getVideoModeResolution(i);
+        modes.push_back({static_cast<std::int32_t>(size.Width),
+                         static_cast<std::int32_t>(size.Height), list->getVideoModeDepth(i)});
+    }
+    return modes;
+}
+
+} // namespace
+
+std::vector<DisplayMode> xrandrDisplayModes()
+{
+    std::vector<DisplayMode> modes;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return modes;
+    int eventBase = 0;
+    int errorBase = 0;
+    if (XRRQueryExtension(display, &eventBase, &errorBase)) {
+        const int screen = DefaultScreen(display);
+        const int depth = DefaultDepth(display, screen);
+        int count = 0;
+        XRRScreenSize* sizes = XRRSizes(display, screen, &count);
+        for (int i = 0; sizes != nullptr && i < count; ++i)
+            modes.push_back({sizes[i].width, sizes[i].height, depth});
+    }
+    XCloseDisplay(display);
+    std::sort(modes.begin(), modes.end(), modeBefore);
+    modes.erase(std::unique(modes.begin(), modes.end(), sameMode), modes.end());
+    return modes;
+}
+
+std::vector<DisplayMode> probeDisplayModes(irr::IrrlichtDevice* device)
+{
+    std::vector<DisplayMode> modes = engineDisplayModes(device);
+    if (modes.empty())
+        modes = xrandrDisplayModes();
+    return modes;
+}
+
+} // namespace fbz

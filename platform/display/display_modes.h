@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace irr
+{
+class IrrlichtDevice;
+}
+
+namespace fbz
+{
+
+// One display mode: size in pixels and colour depth in bits.
+struct DisplayMode {
+    std::int32_t width;
+    std::int32_t height;
+    std::int32_t depth;
+};
+
+// The modes of the screen: the engine's video mode list of device (a null device will do), in
+// the engine's order. The engine's Linux build lists modes only through the X VidMode
+// extension, which many X servers lack; when it lists none, the X server is asked through
+// XRandR, so the resolution list and the stored mode index mean the same on every display.
+std::vector<DisplayMode> probeDisplayModes(irr::IrrlichtDevice* device);
+
+// The screen sizes the X server offers through XRandR at the screen's depth, ordered like the
+// engine's list (by width, then height), or none when there is no display or no XRandR.
+std::vector<DisplayMode> xrandrDisplayModes();
+
+} // namespace fbz
