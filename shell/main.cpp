@@ -1,4 +1,16 @@
+#include "shell/game.h"
+
+namespace
+{
+
+// The one Game, reachable for the whole run; nothing is released at exit.
+fbz::Game* game = nullptr;
+
+} // namespace
+
+// The game takes no arguments.
 int main()
 {
-    return 0;
+    game = new fbz::Game;
+    return fbz::runMainLoop(*game);
 }

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "persistence/game_settings.h"
+#include "platform/display/display_modes.h"
+
+#include <vector>
+
+namespace irr
+{
+class IEventReceiver;
+class IrrlichtDevice;
+namespace gui
+{
+class IGUIEnvironment;
+}
+namespace scene
+{
+class ISceneManager;
+}
+namespace video
+{
+class IVideoDriver;
+}
+} // namespace irr
+
+namespace fbz
+{
+
+class MainEventReceiver;
+
+// Until the main menu exists, the flag that keeps the menu phase running lives here; the
+// main menu takes it over together with showing itself and handing its widget values to the
+// settings at the end of each menu phase.
+struct MenuStandIn {
+    bool menuActive = true;
+};
+
+// The game's one top-level object. Its constructor does the whole start-up; it lives until
+// the process ends and releases nothing at exit.
+struct Game {
+    Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    bool quit = false;
+    bool playing = false;              // while a song plays
+    bool waitingForStart = false;      // while a network match waits for the server's start
+    char appDirectory[kPathSize] = {}; // working directory at start: holds data/ and config.xml
+    char configPath[kPathSize + 1] = {};
+    GameSettings settings = {};
+    irr::IrrlichtDevice* device = nullptr;
+    irr::video::IVideoDriver* driver = nullptr;          // borrowed from device
+    irr::scene::ISceneManager* sceneManager = nullptr;   // borrowed from device
+    irr::gui::IGUIEnvironment* guiEnvironment = nullptr; // borrowed from device
+    // Every mode the display offers, in the probe's order; settings.videoMode counts only
+    // those at least 640 pixels wide.
+    std::vector<DisplayMode> displayModes;
+    MenuStandIn mainMenu;
+    irr::IEventReceiver* inGameReceiver = nullptr; // none until a song is set up
+    MainEventReceiver* mainReceiver = nullptr;
+};
+
+// The main loop: menu phase and play phase in turn until quit. Returns the exit code: 0 when
+// the player quit from the menus, 1 when the quit came during a play phase.
+int runMainLoop(Game& game);
+// Draws frames while the main menu is active, then saves the settings.
+void runMenuPhase(Game& game);
+// One frame outside a song: window messages, idle sleeps, sound update, drawing, network.
+void runFrame(bool idle, Game& game);
+// Plays the song chosen for the match; 1 when a song was set up and played, else 0.
+int runPlayPhase(Game& game);
+// Cursor visible, menu receiver installed.
+void installMainReceiver(Game& game);
+// Hands input to the in-game receiver when there is one; false when there is none.
+bool installInGameReceiver(Game& game);
+// Writes the settings to config.xml.
+void saveSettings(Game& game);
+
+} // namespace fbz

@@ -1,0 +1,125 @@
+#include "shell/error_log.h"
+#include "shell/game.h"
+#include "shell/main_event_receiver.h"
+#include "shell/window_device.h"
+
+#include "persistence/code_page_text.h"
+
+#include <irrlicht.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+
+namespace fbz
+{
+namespace
+{
+
+// Exit code when no window can be made at all.
+constexpr int kExitNoWindow = 2;
+
+void resetSettings(Game& game)
+{
+    copyToField("config.xml", game.configPath, sizeof(game.configPath));
+    setDefaults(game.settings);
+}
+
+// Wide and multibyte text (player names, paths) convert in the user's code page.
+void useUsersLocale()
+{
+    std::setlocale(LC_ALL, "");
+}
+
+void clearFlags(Game& game)
+{
+    game.playing = false;
+    game.waitingForStart = false;
+    game.quit = false;
+}
+
+void forgetInGameReceiverAndSettings(Game& game)
+{
+    game.inGameReceiver = nullptr;
+    GameSettings fresh = {};
+    setDefaults(fresh);
+    game.settings = fresh;
+}
+
+// config.xml lives in the folder the game starts from, which also holds data/.
+void takeProgramDirectory(Game& game, irr::IrrlichtDevice* probe)
+{
+    const char* directory = probe->getFileSystem()->getWorkingDirectory().c_str();
+    std::snprintf(game.configPath, sizeof(game.configPath), "%s/config.xml", directory);
+    copyToField(directory, game.appDirectory, sizeof(game.appDirectory));
+}
+
+WindowMode chooseStoredMode(const Game& game)
+{
+    const WindowMode mode = chooseWindowMode(game.displayModes, game.settings.videoMode);
+    if (!mode.available)
+        std::fputs("video mode not available\n", stdout);
+    return mode;
+}
+
+void openWindow(Game& game, const irr::SIrrlichtCreationParameters& parameters)
+{
+    game.device = createWindowDevice(parameters);
+    if (game.device == nullptr) {
+        reportFatal("Could not create the game window: neither the OpenGL nor the software "
+                    "renderer is available (is DISPLAY set?).");
+        std::exit(kExitNoWindow);
+    }
+    game.driver = game.device->getVideoDriver();
+    game.sceneManager = game.device->getSceneManager();
+    game.guiEnvironment = game.device->getGUIEnvironment();
+}
+
+void dressWindow(Game& game)
+{
+    game.device->setWindowCaption(L"Fretblaze");
+    game.guiEnvironment->getSkin()->setColor(irr::gui::EGDC_BUTTON_TEXT,
+                                             irr::video::SColor(255, 255, 255, 255));
+}
+
+void findJoysticks(Game& game)
+{
+    irr::core::array<irr::SJoystickInfo> joysticks;
+    const bool active = game.device->activateJoysticks(joysticks);
+    game.settings.joystickButtons = active && joysticks.size() > 0 ? joysticks[0].Buttons : 0;
+}
+
+void createMainReceiver(Game& game)
+{
+    game.mainReceiver = new MainEventReceiver(game);
+}
+
+} // namespace
+
+Game::Game()
+{
+    resetSettings(*this);
+    useUsersLocale();
+    clearFlags(*this);
+    openErrorLog();
+    forgetInGameReceiverAndSettings(*this);
+
+    irr::IrrlichtDevice* probe = createProbeDevice();
+    takeProgramDirectory(*this, probe);
+    loadSettings(probe, settings, configPath);
+    displayModes = probeDisplayModes(probe);
+    const WindowMode mode = chooseStoredMode(*this);
+    const irr::SIrrlichtCreationParameters parameters =
+        windowParameters(mode, settings.fullscreen, settings.vsync);
+    closeProbeDevice(probe);
+
+    openWindow(*this, parameters);
+    dressWindow(*this);
+    showLoadingNotice(device);
+
+    findJoysticks(*this);
+    createMainReceiver(*this);
+    installMainReceiver(*this);
+}
+
+} // namespace fbz

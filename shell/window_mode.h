@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/display/display_modes.h"
+
+#include <vector>
+
+namespace fbz
+{
+
+// Size and colour depth of the window, and whether the stored mode index was usable.
+struct WindowMode {
+    DisplayMode mode;
+    bool available;
+};
+
+// The modes the game offers: those at least 640 pixels wide, in the display's order.
+std::vector<DisplayMode> selectableModes(const std::vector<DisplayMode>& modes);
+
+// The mode at index among the selectable ones; 640x480 at 16 bits when index is outside.
+WindowMode chooseWindowMode(const std::vector<DisplayMode>& modes, int index);
+
+} // namespace fbz
