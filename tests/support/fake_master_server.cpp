@@ -1,0 +1,176 @@
+#include "tests/support/fake_master_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace fbz::testing
+{
+
+namespace
+{
+
+constexpr std::size_t kRequestLimit = 64 * 1024;
+
+void sendAll(int connection, const std::string& bytes)
+{
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        ssize_t result = ::send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (result <= 0)
+            return;
+        sent += static_cast<std::size_t>(result);
+    }
+}
+
+} // namespace
+
+FakeMasterServer::FakeMasterServer()
+{
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    int yes = 1;
+    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(80);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_, 64) != 0) {
+        skipReason_ = std::string("no fake master server: cannot listen on 127.0.0.1:80 (") +
+                      std::strerror(errno) + "); run the tests as root";
+        ::close(listener_);
+        listener_ = -1;
+        return;
+    }
+    if (::pipe(stopPipe_) != 0) {
+        ::close(listener_);
+        listener_ = -1;
+        skipReason_ = "no pipe";
+        return;
+    }
+    thread_ = std::thread(&FakeMasterServer::serve, this);
+}
+
+FakeMasterServer::~FakeMasterServer()
+{
+    if (listener_ < 0)
+        return;
+    char stop = 1;
+    (void)!::write(stopPipe_[1], &stop, 1);
+    thread_.join();
+    ::close(listener_);
+    ::close(stopPipe_[0]);
+    ::close(stopPipe_[1]);
+}
+
+void FakeMasterServer::setReply(const std::string& path, MasterReply reply)
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    replies_[path] = std::move(reply);
+}
+
+std::vector<std::string> FakeMasterServer::requests() const
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    return requests_;
+}
+
+std::vector<std::string> FakeMasterServer::events() const
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    return events_;
+}
+
+bool FakeMasterServer::waitForRequests(std::size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> lock(lock_);
+    return arrived_.wait_for(lock, timeout, [&] { return requests_.size() >= count; });
+}
+
+bool FakeMasterServer::waitFor(const std::function<bool(const std::string&)>& match,
+                               std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> lock(lock_);
+    return arrived_.wait_for(lock, timeout, [&] {
+        for (const auto& request : requests_)
+            if (match(request))
+                return true;
+        return false;
+    });
+}
+
+std::string FakeMasterServer::pathOf(const std::string& request)
+{
+    std::size_t start = request.find(' ');
+    if (start == std::string::npos)
+        return "";
+    std::size_t end = request.find_first_of(" ?", start + 1);
+    return request.substr(start + 1,
+                          end == std::string::npos ? std::string::npos : end - start - 1);
+}
+
+void FakeMasterServer::serve()
+{
+    for (;;) {
+        pollfd waits[2] = {{listener_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+        if (::poll(waits, 2, -1) < 0)
+            continue;
+        if (waits[1].revents != 0)
+            break;
+        int connection = ::accept(listener_, nullptr, nullptr);
+        if (connection < 0)
+            continue;
+        connections_.emplace_back(&FakeMasterServer::answer, this, connection);
+    }
+    for (auto& connection : connections_)
+        connection.join();
+}
+
+void FakeMasterServer::answer(int connection)
+{
+    std::string request;
+    char piece[512];
+    while (request.find("\r\n\r\n") == std::string::npos && request.size() < kRequestLimit) {
+        pollfd wait{connection, POLLIN, 0};
+        if (::poll(&wait, 1, 10000) <= 0)
+            break;
+        ssize_t received = ::recv(connection, piece, sizeof piece, 0);
+        if (received <= 0)
+            break;
+        request.append(piece, static_cast<std::size_t>(received));
+    }
+    MasterReply reply;
+    reply.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        requests_.push_back(request);
+        events_.push_back("request " + pathOf(request));
+        auto found = replies_.find(pathOf(request));
+        if (found != replies_.end())
+            reply = found->second;
+    }
+    arrived_.notify_all();
+    std::this_thread::sleep_for(reply.delay);
+    sendAll(connection, reply.bytes);
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        events_.push_back("answered " + pathOf(request));
+    }
+    if (reply.reset) {
+        linger hard{1, 0};
+        ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    } else if (!reply.close) {
+        // Keep the connection open until the client closes it.
+        pollfd wait{connection, POLLIN, 0};
+        while (::poll(&wait, 1, 30000) > 0 && ::recv(connection, piece, sizeof piece, 0) > 0) {
+        }
+    }
+    ::close(connection);
+}
+
+} // namespace fbz::testing
