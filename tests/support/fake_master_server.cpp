@@ -156,11 +156,12 @@ void FakeMasterServer::answer(int connection)
     }
     arrived_.notify_all();
     std::this_thread::sleep_for(reply.delay);
-    sendAll(connection, reply.bytes);
     {
+        // Recorded before the bytes go out: the client may act on them at once.
         std::lock_guard<std::mutex> lock(lock_);
         events_.push_back("answered " + pathOf(request));
     }
+    sendAll(connection, reply.bytes);
     if (reply.reset) {
         linger hard{1, 0};
         ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
