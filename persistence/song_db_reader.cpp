@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <sys/stat.h>
 
 namespace fbz
 {
@@ -93,7 +94,21 @@ FileReadResult readWholeFile(const std::string& path, std::vector<std::uint8_t>&
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr)
         return errno == ENOENT ? FileReadResult::Missing : FileReadResult::Unreadable;
-    std::uint8_t buffer[65536];
+    struct stat status;
+    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
+        std::fclose(file);
+        return FileReadResult::Unreadable;
+    }
+    // One read of the file's size, then small reads for anything that grew meanwhile.
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        std::rewind(file);
+        if (size > 0) {
+            bytes.resize(static_cast<std::size_t>(size));
+            bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+        }
+    }
+    std::uint8_t buffer[4096];
     std::size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
         bytes.insert(bytes.end(), buffer, buffer + got);
