@@ -17,7 +17,9 @@ void buildTempoMap(Chart& chart)
 {
     chart.tempoMap.clear();
     for (const MidiEvent& event : chart.tracks[0]) {
-        if (event.data1 != kMetaSetTempo)
+        // Only a Set Tempo meta event carries a tempo: a channel event on note 0x51 in the
+        // tempo track would otherwise stop the song clock with a tempo of zero.
+        if (!isMetaEvent(event) || event.data1 != kMetaSetTempo)
             continue;
         TempoEntry entry;
         entry.ticksPerSecond = ticksPerSecondOf(event.tempoValue, chart.ticksPerBeat);

@@ -107,6 +107,17 @@ TEST_F(NoteBuilding, WithoutTempoEventsTheSongRunsAt120BeatsPerMinute)
     EXPECT_DOUBLE_EQ(c.notes[0][0].start, 0.5);
 }
 
+TEST_F(NoteBuilding, ChannelEventOnNote0x51InTheTempoTrackIsNoTempo)
+{
+    TrackBuilder tempo;
+    tempo.tempo(0, 500000).noteOn(240, 0x51).noteOff(300, 0x51).endOfTrack(300);
+    TrackBuilder guitar;
+    guitar.note(480, 960, kGreen).endOfTrack(1000);
+    Chart& c = build(tempo, guitar);
+    ASSERT_EQ(c.tempoMap.size(), 1u);
+    EXPECT_DOUBLE_EQ(c.notes[0][0].end, 1.0);
+}
+
 TEST_F(NoteBuilding, ATempoChangeBetweenTwoEventsIsAppliedOnce)
 {
     TrackBuilder tempo;
