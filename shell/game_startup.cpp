@@ -104,6 +104,8 @@ Game::Game()
     openErrorLog();
     forgetInGameReceiverAndSettings(*this);
 
+    // Keeps a bare X server from resetting between the probe and the window.
+    const DisplayServerHold displayHold;
     irr::IrrlichtDevice* probe = createProbeDevice();
     takeProgramDirectory(*this, probe);
     loadSettings(probe, settings, configPath);

@@ -37,14 +37,9 @@ std::vector<DisplayMode> engineDisplayModes(irr::IrrlichtDevice* device)
     return modes;
 }
 
-} // namespace
-
-std::vector<DisplayMode> xrandrDisplayModes()
+std::vector<DisplayMode> xrandrModesOf(Display* display)
 {
     std::vector<DisplayMode> modes;
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
-        return modes;
     int eventBase = 0;
     int errorBase = 0;
     if (XRRQueryExtension(display, &eventBase, &errorBase)) {
@@ -55,14 +50,35 @@ std::vector<DisplayMode> xrandrDisplayModes()
         for (int i = 0; sizes != nullptr && i < count; ++i)
             modes.push_back({sizes[i].width, sizes[i].height, depth});
     }
-    XCloseDisplay(display);
     std::sort(modes.begin(), modes.end(), modeBefore);
     modes.erase(std::unique(modes.begin(), modes.end(), sameMode), modes.end());
     return modes;
 }
 
+} // namespace
+
+DisplayServerHold::DisplayServerHold() : connection(XOpenDisplay(nullptr)) {}
+
+DisplayServerHold::~DisplayServerHold()
+{
+    if (connection != nullptr)
+        XCloseDisplay(static_cast<Display*>(connection));
+}
+
+std::vector<DisplayMode> xrandrDisplayModes()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return {};
+    std::vector<DisplayMode> modes = xrandrModesOf(display);
+    XCloseDisplay(display);
+    return modes;
+}
+
 std::vector<DisplayMode> probeDisplayModes(irr::IrrlichtDevice* device)
 {
+    // Held across the engine's query, whose own connection closes before ours opens.
+    const DisplayServerHold hold;
     std::vector<DisplayMode> modes = engineDisplayModes(device);
     if (modes.empty())
         modes = xrandrDisplayModes();

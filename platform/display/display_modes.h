@@ -24,6 +24,21 @@ struct DisplayMode {
 // XRandR, so the resolution list and the stored mode index mean the same on every display.
 std::vector<DisplayMode> probeDisplayModes(irr::IrrlichtDevice* device);
 
+// Keeps a connection to the X server while it lives. An X server without clients resets,
+// and refuses connections while it does; a bare virtual display has no other clients, so
+// start-up holds one from before the mode probe until the game's window is open.
+class DisplayServerHold
+{
+  public:
+    DisplayServerHold();
+    ~DisplayServerHold();
+    DisplayServerHold(const DisplayServerHold&) = delete;
+    DisplayServerHold& operator=(const DisplayServerHold&) = delete;
+
+  private:
+    void* connection;
+};
+
 // The screen sizes the X server offers through XRandR at the screen's depth, ordered like the
 // engine's list (by width, then height), or none when there is no display or no XRandR.
 std::vector<DisplayMode> xrandrDisplayModes();

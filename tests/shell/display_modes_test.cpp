@@ -53,8 +53,8 @@ TEST(DisplayModes, AProbeDeviceWithoutEngineModesFallsBackToTheXServer)
     irr::s32 engineCount = 0;
     const std::vector<DisplayMode> modes = onDisplay(server.display(), [&engineCount] {
         irr::IrrlichtDevice* probe = irr::createDevice(irr::video::EDT_NULL);
-        engineCount = probe->getVideoModeList()->getVideoModeCount();
         std::vector<DisplayMode> found = probeDisplayModes(probe);
+        engineCount = probe->getVideoModeList()->getVideoModeCount();
         probe->drop();
         return found;
     });

@@ -25,6 +25,9 @@ using test::WindowInfo;
 // Generous: a sanitizer build rendering in software on a busy machine starts slowly.
 constexpr int kStartSeconds = 180;
 constexpr int kExitSeconds = 120;
+// The test's own short connections, while it looks for the window, would otherwise leave the
+// server without clients and make it reset under the starting game.
+constexpr const char* kNoReset = "-noreset";
 
 GameSettings loadStored(const StartFolder& folder)
 {
@@ -75,7 +78,7 @@ int runUntilClosed(const StartFolder& folder, const PrivateXServer& server, Wind
 
 TEST(GameStartup, FirstStartOpensTheFirstModeAndClosingSavesAndExitsZero)
 {
-    PrivateXServer server(1024, 768);
+    PrivateXServer server(1024, 768, kNoReset);
     ASSERT_TRUE(server.running()) << "Xvfb could not be started";
     StartFolder folder;
     folder.write("error.log", "a line from an earlier run\n");
@@ -108,7 +111,7 @@ TEST(GameStartup, FirstStartOpensTheFirstModeAndClosingSavesAndExitsZero)
 
 TEST(GameStartup, AStoredModeOutsideTheListOpens640x480)
 {
-    PrivateXServer server(1024, 768);
+    PrivateXServer server(1024, 768, kNoReset);
     ASSERT_TRUE(server.running()) << "Xvfb could not be started";
     for (int stored : {-1, 57}) {
         StartFolder folder;
@@ -125,7 +128,7 @@ TEST(GameStartup, AStoredModeOutsideTheListOpens640x480)
 
 TEST(GameStartup, WithoutOpenGLTheSoftwareRendererOpensTheWindow)
 {
-    PrivateXServer server(800, 600, "-extension GLX");
+    PrivateXServer server(800, 600, std::string(kNoReset) + " -extension GLX");
     ASSERT_TRUE(server.running()) << "Xvfb could not be started";
     StartFolder folder;
     WindowInfo window;
