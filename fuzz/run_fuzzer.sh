@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# fuzz/run_fuzzer.sh TARGET [SECONDS]: builds a fuzz target with clang in build/fuzz and runs
+# it for SECONDS (default 60) on its corpus in fuzz/corpus-TARGET. Targets:
+#   chart     the chart loader and the song id, fed a notes.mid
+#   song_db   the song database reader, fed a song_db.xml
+# Crash inputs land in build/fuzz/crashes/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+target=${1:?usage: fuzz/run_fuzzer.sh chart|song_db [SECONDS]}
+seconds=${2:-60}
+case "$target" in
+  chart|song_db) ;;
+  *) echo "unknown target: $target" >&2; exit 2 ;;
+esac
+build=build/fuzz
+cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFBZ_BUILD_TESTS=OFF -DFBZ_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" --target "${target}_fuzzer" -j"${FBZ_FUZZ_JOBS:-1}"
+
+corpus=fuzz/corpus-$target
+mkdir -p "$corpus" "$build/crashes"
+if [ -z "$(ls -A "$corpus")" ]; then
+  if [ "$target" = chart ]; then
+    # Header (480 ticks per beat, three tracks), a tempo track, a guitar and a bass track.
+    header='MThd\x00\x00\x00\x06\x00\x01\x00\x03\x01\xe0'
+    tempo='MTrk\x00\x00\x00\x0b\x00\xff\x51\x03\x07\xa1\x20\x00\xff\x2f\x00'
+    guitar='MTrk\x00\x00\x00\x13\x00\x90\x3c\x64\x00\x3e\x64\x83\x60\x80\x3c\x40\x00\x3e\x40\x00\xff\x2f\x00'
+    bass='MTrk\x00\x00\x00\x0d\x83\x60\x90\x48\x64\x83\x60\x48\x00\x00\xff\x2f\x00'
+    printf "$header$tempo$guitar$bass" > "$corpus/seed-three-tracks.mid"
+    printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60' > "$corpus/seed-header-only.mid"
+  else
+    # A header and two entries, in UTF-16LE.
+    printf '\xff\xfe' > "$corpus/seed-two-entries.xml"
+    printf '<?xml version="1.0"?>\n<12 dir="/songs/a &amp; b" guit_easy="5" song_rating="3"><5 dir="/x">' |
+      iconv -f ASCII -t UTF-16LE >> "$corpus/seed-two-entries.xml"
+  fi
+fi
+exec "$build/fuzz/${target}_fuzzer" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+  -artifact_prefix="$build/crashes/$target-" "$corpus"
