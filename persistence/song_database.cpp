@@ -49,15 +49,6 @@ bool replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes
     return true;
 }
 
-bool appendToFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
-{
-    std::FILE* file = std::fopen(path.c_str(), "ab");
-    if (file == nullptr)
-        return false;
-    const bool written = writeAll(file, bytes);
-    return std::fclose(file) == 0 && written;
-}
-
 } // namespace
 
 SongDatabase::SongDatabase(irr::io::IFileSystem* fileSystem)
@@ -110,14 +101,21 @@ int SongDatabase::registerSong(const std::string& directory)
         }
         return 0;
     }
-    // A file that is not a song database counts as empty but is left as it is: entries
-    // appended to it would not be readable.
-    if (read == FileReadResult::Read && !text.isSongDatabase) {
-        std::fprintf(stderr, "%s is not a song database; the song is not stored\n", path_.c_str());
+    // A file that cannot be read, or is not a song database, counts as empty but is left as
+    // it is: entries added to it would not be readable, or its contents would be lost.
+    if (read == FileReadResult::Unreadable || !text.isSongDatabase) {
+        std::fprintf(stderr, "%s is not a readable song database; the song is not stored\n",
+                     path_.c_str());
         return 1;
     }
+    // The new entry goes to the end of the file. The whole file is written anew and renamed
+    // over the old one rather than appended to, so a write cut short by a crash or a full
+    // disk never leaves a half entry that would swallow every later one.
     const std::int32_t zeros[kSongValueCount] = {};
-    if (!appendToFile(path_, encodeSongEntry(id, narrowToUtf16(directory), zeros)))
+    const std::vector<std::uint8_t> entryBytes =
+        encodeSongEntry(id, narrowToUtf16(directory), zeros);
+    bytes.insert(bytes.end(), entryBytes.begin(), entryBytes.end());
+    if (!replaceFile(path_, bytes))
         std::fprintf(stderr, "Could not write %s\n", path_.c_str());
     return 1;
 }

@@ -402,6 +402,33 @@ TEST_F(SongDatabaseFile, FailedRewriteLeavesTheOldFileWhole)
     EXPECT_FALSE(fs::exists(dbPath + ".tmp"));
 }
 
+TEST_F(SongDatabaseFile, FailedAddLeavesTheOldFileWhole)
+{
+    SongDatabase db(fileSystem(), dbPath);
+    db.registerSong(song("first", "first song\n"));
+    const std::vector<std::uint8_t> before = fileBytes();
+    fs::create_directory(dbPath + ".tmp");
+    const std::string second = song("second", "second song\n");
+    EXPECT_EQ(db.registerSong(second), 1);
+    EXPECT_EQ(fileBytes(), before);
+    fs::remove(dbPath + ".tmp");
+    EXPECT_EQ(db.registerSong(second), 1);
+    EXPECT_EQ(directoryOf(db, idOf(second)), second);
+}
+
+TEST_F(SongDatabaseFile, FileDeletedWhileRunningIsStartedAgainWithoutHeader)
+{
+    SongDatabase db(fileSystem(), dbPath);
+    const std::string dir = song("song", "a song\n");
+    fs::remove(dbPath);
+    EXPECT_EQ(db.registerSong(dir), 1);
+    EXPECT_EQ(fileBytes(), utf16le(ascii(entryText(idOf(dir), dir, kZeros))));
+    EXPECT_EQ(db.registerSong(dir), 0);
+    db.updateEntry(dir, 5, 12);
+    EXPECT_EQ(directoryOf(db, idOf(dir)), dir);
+    EXPECT_EQ(fileBytes(), utf16le(ascii(entryText(idOf(dir), dir, numbers({0, 0, 0, 0, 0, 12})))));
+}
+
 TEST_F(SongDatabaseFile, EntryCutOffAtTheEndIsNotTaken)
 {
     const std::string dir = song("song", "a song\n");
