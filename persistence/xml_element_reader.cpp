@@ -82,16 +82,31 @@ void appendGuard(std::vector<unsigned char>& bytes, TextEncoding encoding)
     appendText(bytes, encoding, "\0", 1);
 }
 
+// Larger files are read up to this size; settings and song lists are far smaller.
+constexpr std::size_t kMaximumFileSize = 64u << 20;
+constexpr std::size_t kReadChunk = 64u << 10;
+
+// The file's bytes, read until its end rather than trusting its reported size, which is
+// meaningless for a directory. Nothing when it cannot be opened or read.
 std::optional<std::vector<unsigned char>> readAll(irr::io::IFileSystem* fileSystem,
                                                   const char* path)
 {
     irr::io::IReadFile* file = fileSystem->createAndOpenFile(path);
     if (file == nullptr)
         return std::nullopt;
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(std::max<long>(file->getSize(), 0)));
-    const irr::s32 got = bytes.empty() ? 0 : file->read(bytes.data(), bytes.size());
-    bytes.resize(static_cast<std::size_t>(std::max<irr::s32>(got, 0)));
+    const bool claimsContent = file->getSize() > 0;
+    std::vector<unsigned char> bytes;
+    while (bytes.size() < kMaximumFileSize) {
+        const std::size_t at = bytes.size();
+        bytes.resize(at + kReadChunk);
+        const irr::s32 got = file->read(bytes.data() + at, static_cast<irr::u32>(kReadChunk));
+        bytes.resize(at + static_cast<std::size_t>(std::max<irr::s32>(got, 0)));
+        if (got <= 0)
+            break;
+    }
     file->drop();
+    if (bytes.empty() && claimsContent)
+        return std::nullopt;
     return bytes;
 }
 

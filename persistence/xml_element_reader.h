@@ -30,7 +30,8 @@ struct XmlElement {
 };
 
 // Reads path with the engine's XML reader and hands over every complete element in file
-// order. Returns false, having called nothing, when the file cannot be opened.
+// order. Returns false, having called nothing, when the file cannot be opened or read (a
+// directory, for one). Only the first 64 MiB of a larger file are read.
 //
 // The engine's parser scans past the end of its text when a file ends inside a tag, and it
 // reports an element cut off at the end under the name of the element before it. So the text

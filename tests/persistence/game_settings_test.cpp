@@ -11,6 +11,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace fbz
@@ -350,6 +351,27 @@ TEST_F(SettingsFile, MissingFileIsReportedAndDefaultsStay)
     ::testing::internal::CaptureStdout();
     loadSettings(device, settings, path.c_str());
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Couldn't load settings.\n");
+    EXPECT_EQ(std::memcmp(&before, &settings, sizeof(settings)), 0);
+}
+
+TEST_F(SettingsFile, AFolderInPlaceOfTheFileIsUnreadable)
+{
+    const std::string folder = directory + "/config_folder.xml";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const GameSettings before = settings;
+    ::testing::internal::CaptureStdout();
+    loadSettings(device, settings, folder.c_str());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Couldn't load settings.\n");
+    EXPECT_EQ(std::memcmp(&before, &settings, sizeof(settings)), 0);
+}
+
+TEST_F(SettingsFile, AnEmptyFileLoadsNothing)
+{
+    writeBytes("");
+    const GameSettings before = settings;
+    ::testing::internal::CaptureStdout();
+    loadSettings(device, settings, path.c_str());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(std::memcmp(&before, &settings, sizeof(settings)), 0);
 }
 
