@@ -3,13 +3,14 @@
 # it for SECONDS (default 60) on its corpus in fuzz/corpus-TARGET. Targets:
 #   chart     the chart loader and the song id, fed a notes.mid
 #   song_db   the song database reader, fed a song_db.xml
+#   master_reply  the master server's list and root page readers and the name encoding
 # Crash inputs land in build/fuzz/crashes/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-target=${1:?usage: fuzz/run_fuzzer.sh chart|song_db [SECONDS]}
+target=${1:?usage: fuzz/run_fuzzer.sh chart|song_db|master_reply [SECONDS]}
 seconds=${2:-60}
 case "$target" in
-  chart|song_db) ;;
+  chart|song_db|master_reply) ;;
   *) echo "unknown target: $target" >&2; exit 2 ;;
 esac
 build=build/fuzz
@@ -28,6 +29,10 @@ if [ -z "$(ls -A "$corpus")" ]; then
     bass='MTrk\x00\x00\x00\x0d\x83\x60\x90\x48\x64\x83\x60\x48\x00\x00\xff\x2f\x00'
     printf "$header$tempo$guitar$bass" > "$corpus/seed-three-tracks.mid"
     printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60' > "$corpus/seed-header-only.mid"
+  elif [ "$target" = master_reply ]; then
+    printf 'HTTP/1.1 200 OK\r\n\r\n-list-\n10.0.0.5:50505 2 4 0.900000 Friday Night Jam\n1.2.3.4:1 0 8 0.9 A\n' \
+      > "$corpus/seed-list.txt"
+    printf '<html><a href="http://list.example.org/">moved</a></html>' > "$corpus/seed-root.html"
   else
     # A header and two entries, in UTF-16LE.
     printf '\xff\xfe' > "$corpus/seed-two-entries.xml"
