@@ -1,0 +1,74 @@
+#include "gameplay/sound_stream.h"
+
+#include <cstdio>
+
+namespace fbz
+{
+
+bool reportSoundResult(sound::Result result)
+{
+    if (result == sound::kResultOk)
+        return false;
+    if (result != sound::kResultFileNotFound)
+        std::fprintf(stderr, "FMOD error! (%d) %s\n", static_cast<int>(result),
+                     sound::errorString(result));
+    return true;
+}
+
+SoundStream::~SoundStream()
+{
+    stop();
+}
+
+bool SoundStream::open(const char* path, bool asStream)
+{
+    stop();
+    loaded = 0;
+    const sound::Result result =
+        asStream ? system->createStream(path, sound::kModeStream, nullptr, &sound)
+                 : system->createSound(path, sound::kModeSample, nullptr, &sound);
+    lastResult = result;
+    if (reportSoundResult(result)) {
+        sound = nullptr;
+        return false;
+    }
+    loaded = 1;
+    return true;
+}
+
+bool SoundStream::play()
+{
+    if (!sound)
+        return false;
+    const sound::Result result = system->playSound(sound::kChannelReuse, sound, false, &channel);
+    lastResult = result;
+    return !reportSoundResult(result);
+}
+
+void SoundStream::setVolume(float value)
+{
+    if (!sound || value == volume)
+        return;
+    channel.setVolume(value);
+    volume = value;
+}
+
+void SoundStream::stop()
+{
+    if (!sound)
+        return;
+    channel.stop();
+    sound->release();
+    sound = nullptr;
+}
+
+void setMasterVolume(sound::System& system, float volume)
+{
+    sound::SoundGroup* master = nullptr;
+    sound::Result result = system.getMasterSoundGroup(&master);
+    if (result == sound::kResultOk)
+        result = master->setVolume(volume);
+    reportSoundResult(result);
+}
+
+} // namespace fbz

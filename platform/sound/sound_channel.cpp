@@ -1,0 +1,281 @@
+#include "platform/sound/sound_internal.h"
+
+#include <AL/alext.h>
+#include <algorithm>
+
+namespace fbz::sound
+{
+namespace
+{
+
+ALint sourceState(ALuint source)
+{
+    ALint state = AL_INITIAL;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    return state;
+}
+
+} // namespace
+
+ChannelSlot* System::Impl::slotFor(const Channel& channel)
+{
+    if (!initialized || channel.index_ < 0 ||
+        static_cast<std::size_t>(channel.index_) >= channels.size())
+        return nullptr;
+    ChannelSlot& slot = channels[static_cast<std::size_t>(channel.index_)];
+    if (!slot.sound || slot.generation != channel.generation_)
+        return nullptr;
+    makeCurrent();
+    return &slot;
+}
+
+void System::Impl::stopSlot(ChannelSlot& slot)
+{
+    if (slot.source) {
+        alSourceStop(slot.source);
+        alSourcei(slot.source, AL_BUFFER, 0); // also unqueues every stream buffer
+    }
+    for (ALuint buffer : slot.queuedBuffers)
+        slot.idleBuffers.push_back(buffer);
+    slot.queuedBuffers.clear();
+    slot.queuedFrames.clear();
+    slot.sound = nullptr;
+    slot.ended = false;
+    slot.paused = false;
+    ++slot.generation;
+}
+
+Result System::Impl::start(int index, Sound* sound, bool paused)
+{
+    SoundData& data = *sound->data_;
+    if (data.stream) {
+        for (ChannelSlot& other : channels) {
+            if (other.sound == sound)
+                stopSlot(other);
+        }
+    }
+    ChannelSlot& slot = channels[static_cast<std::size_t>(index)];
+    stopSlot(slot);
+    alGetError();
+    slot.sound = sound;
+    slot.playedFrames = 0;
+    slot.volume = 1.0f;
+    slot.paused = paused;
+    alSourcef(slot.source, AL_GAIN, slot.volume);
+    if (data.stream) {
+        if (data.decoder->rewind() != kResultOk) {
+            stopSlot(slot);
+            return kResultFileRead;
+        }
+        refill(slot);
+    } else {
+        alSourcei(slot.source, AL_BUFFER, static_cast<ALint>(data.buffer));
+    }
+    if (!paused)
+        alSourcePlay(slot.source);
+    if (alGetError() != AL_NO_ERROR) {
+        stopSlot(slot);
+        return kResultOutput;
+    }
+    slot.clock.start(nowMs(), 0, paused ? 0 : latencyMs(slot));
+    return kResultOk;
+}
+
+std::int64_t System::Impl::refill(ChannelSlot& slot)
+{
+    SoundData& data = *slot.sound->data_;
+    const std::size_t bufferFrames = static_cast<std::size_t>(data.rate) * kStreamBufferMs / 1000;
+    scratch.resize(bufferFrames * static_cast<std::size_t>(data.channels));
+    std::int64_t queued = 0;
+    while (!slot.idleBuffers.empty() && !data.decoder->atEnd()) {
+        const std::size_t frames = data.decoder->read(scratch.data(), bufferFrames);
+        if (frames == 0)
+            break;
+        const ALuint buffer = slot.idleBuffers.back();
+        alBufferData(buffer, data.format, scratch.data(),
+                     static_cast<ALsizei>(frames * data.channels * sizeof(std::int16_t)),
+                     data.rate);
+        alSourceQueueBuffers(slot.source, 1, &buffer);
+        slot.idleBuffers.pop_back();
+        slot.queuedBuffers.push_back(buffer);
+        slot.queuedFrames.push_back(static_cast<std::int64_t>(frames));
+        queued += static_cast<std::int64_t>(frames);
+    }
+    return queued;
+}
+
+void System::Impl::service(ChannelSlot& slot)
+{
+    const ALint state = sourceState(slot.source);
+    if (!slot.sound->data_->stream) {
+        slot.ended = state == AL_STOPPED;
+        return;
+    }
+    ALint processed = 0;
+    alGetSourcei(slot.source, AL_BUFFERS_PROCESSED, &processed);
+    for (ALint i = 0; i < processed && !slot.queuedBuffers.empty(); ++i) {
+        ALuint buffer = slot.queuedBuffers.front();
+        alSourceUnqueueBuffers(slot.source, 1, &buffer);
+        slot.queuedBuffers.pop_front();
+        slot.playedFrames += slot.queuedFrames.front();
+        slot.queuedFrames.pop_front();
+        slot.idleBuffers.push_back(buffer);
+    }
+    refill(slot);
+    if (state != AL_STOPPED)
+        return;
+    if (slot.queuedBuffers.empty()) {
+        slot.ended = true;
+    } else {
+        // Ran dry before this update: go on where it stopped.
+        ++underruns;
+        alSourcePlay(slot.source);
+    }
+}
+
+double System::Impl::devicePositionMs(const ChannelSlot& slot) const
+{
+    const SoundData& data = *slot.sound->data_;
+    const ALint state = sourceState(slot.source);
+    double seconds = 0;
+    double latency = 0;
+    if (state == AL_STOPPED) {
+        std::int64_t frames = data.stream ? slot.playedFrames : data.lengthFrames;
+        if (data.stream) {
+            for (std::int64_t queued : slot.queuedFrames)
+                frames += queued;
+        }
+        seconds = static_cast<double>(frames) / data.rate;
+    } else {
+        if (getSourcedv) {
+            ALdouble offsetAndLatency[2] = {0, 0};
+            getSourcedv(slot.source, AL_SEC_OFFSET_LATENCY_SOFT, offsetAndLatency);
+            seconds = offsetAndLatency[0];
+            latency = offsetAndLatency[1];
+        } else {
+            ALfloat offset = 0;
+            alGetSourcef(slot.source, AL_SEC_OFFSET, &offset);
+            seconds = offset;
+        }
+        if (data.stream)
+            seconds += static_cast<double>(slot.playedFrames) / data.rate;
+    }
+    return std::max(0.0, (seconds - latency) * 1000.0);
+}
+
+double System::Impl::latencyMs(const ChannelSlot& slot) const
+{
+    if (!getSourcedv)
+        return 0;
+    ALdouble offsetAndLatency[2] = {0, 0};
+    getSourcedv(slot.source, AL_SEC_OFFSET_LATENCY_SOFT, offsetAndLatency);
+    return std::max(0.0, offsetAndLatency[1] * 1000.0);
+}
+
+double System::Impl::positionMs(ChannelSlot& slot)
+{
+    if (slot.paused)
+        return slot.clock.position();
+    double position = slot.clock.sample(nowMs(), devicePositionMs(slot));
+    const std::int64_t length = slot.sound->data_->lengthFrames;
+    if (length > 0)
+        position =
+            std::min(position, static_cast<double>(length) * 1000.0 / slot.sound->data_->rate);
+    return position;
+}
+
+Result Channel::setVolume(float volume)
+{
+    ChannelSlot* slot = system_ ? system_->impl_->slotFor(*this) : nullptr;
+    if (!slot)
+        return kResultInvalidHandle;
+    slot->volume = std::clamp(volume, 0.0f, 1.0f);
+    alSourcef(slot->source, AL_GAIN, slot->volume);
+    return kResultOk;
+}
+
+Result Channel::getVolume(float* volume) const
+{
+    if (!volume)
+        return kResultBadParameter;
+    ChannelSlot* slot = system_ ? system_->impl_->slotFor(*this) : nullptr;
+    if (!slot)
+        return kResultInvalidHandle;
+    *volume = slot->volume;
+    return kResultOk;
+}
+
+Result Channel::isPlaying(bool* playing) const
+{
+    if (!playing)
+        return kResultBadParameter;
+    *playing = false;
+    ChannelSlot* slot = system_ ? system_->impl_->slotFor(*this) : nullptr;
+    if (!slot)
+        return kResultInvalidHandle;
+    if (slot->active() && !slot->sound->data_->stream)
+        system_->impl_->service(*slot);
+    if (slot->active() && slot->sound->data_->stream && slot->sound->data_->decoder->atEnd() &&
+        sourceState(slot->source) == AL_STOPPED)
+        system_->impl_->service(*slot);
+    *playing = slot->active();
+    return kResultOk;
+}
+
+Result Channel::getPosition(unsigned* position, TimeUnit unit) const
+{
+    if (!position)
+        return kResultBadParameter;
+    *position = 0;
+    if (unit != kTimeUnitMs && unit != kTimeUnitPcm)
+        return kResultBadParameter;
+    ChannelSlot* slot = system_ ? system_->impl_->slotFor(*this) : nullptr;
+    if (!slot)
+        return kResultInvalidHandle;
+    const double ms = system_->impl_->positionMs(*slot);
+    const double value = unit == kTimeUnitMs ? ms : ms * slot->sound->data_->rate / 1000.0;
+    *position = static_cast<unsigned>(std::min(value, 4294967295.0));
+    return kResultOk;
+}
+
+Result Channel::setPaused(bool paused)
+{
+    ChannelSlot* slot = system_ ? system_->impl_->slotFor(*this) : nullptr;
+    if (!slot)
+        return kResultInvalidHandle;
+    if (!slot->active() || slot->paused == paused)
+        return kResultOk;
+    System::Impl& impl = *system_->impl_;
+    if (paused) {
+        impl.positionMs(*slot);
+        alSourcePause(slot->source);
+    } else {
+        alSourcePlay(slot->source);
+        slot->clock.start(nowMs(), slot->clock.position(), impl.latencyMs(*slot));
+    }
+    slot->paused = paused;
+    return kResultOk;
+}
+
+Result Channel::getPaused(bool* paused) const
+{
+    if (!paused)
+        return kResultBadParameter;
+    *paused = false;
+    ChannelSlot* slot = system_ ? system_->impl_->slotFor(*this) : nullptr;
+    if (!slot)
+        return kResultInvalidHandle;
+    *paused = slot->paused;
+    return kResultOk;
+}
+
+Result Channel::stop()
+{
+    ChannelSlot* slot = system_ ? system_->impl_->slotFor(*this) : nullptr;
+    if (!slot)
+        return kResultInvalidHandle;
+    system_->impl_->stopSlot(*slot);
+    return kResultOk;
+}
+
+} // namespace fbz::sound

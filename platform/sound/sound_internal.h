@@ -1,0 +1,90 @@
+#pragma once
+
+// What the sound system's own files share: the decoded or streaming data of a sound and the
+// state of the channels, on OpenAL.
+
+#include "platform/sound/channel_clock.h"
+#include "platform/sound/ogg_decoder.h"
+#include "platform/sound/sound_system.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace fbz::sound
+{
+
+// Streams keep this many buffers of kStreamBufferMs each queued, 800 ms in all, so that a
+// frame loop that updates only every 300 ms (an inactive window) never lets them run dry.
+constexpr int kStreamBuffers = 8;
+constexpr int kStreamBufferMs = 100;
+
+class SoundData
+{
+  public:
+    ~SoundData();
+
+    bool stream = false;
+    int channels = 0;
+    int rate = 0;
+    ALenum format = 0;
+    // Frames of the whole sound; 0 when a stream's headers do not tell.
+    std::int64_t lengthFrames = 0;
+    ALuint buffer = 0;                   // the whole sound (not for streams)
+    std::unique_ptr<OggDecoder> decoder; // streams only
+};
+
+struct ChannelSlot {
+    ALuint source = 0;
+    std::vector<ALuint> idleBuffers;       // stream buffers not queued on the source
+    std::deque<ALuint> queuedBuffers;      // in play order
+    std::deque<std::int64_t> queuedFrames; // frames in each queued buffer
+    Sound* sound = nullptr;                // null: never used, stopped, or its sound released
+    std::uint32_t generation = 0;          // changes whenever a handle to the slot goes stale
+    bool ended = false;                    // the sound played to its end (the slot is free)
+    bool paused = false;
+    std::int64_t playedFrames = 0; // frames of stream buffers already played
+    float volume = 1.0f;
+    ChannelClock clock;
+
+    bool active() const { return sound && !ended; }
+};
+
+struct System::Impl {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    bool initialized = false;
+    SpeakerMode speakerMode = kSpeakerModeStereo;
+    float masterVolume = 1.0f;
+    std::uint64_t underruns = 0;
+    std::vector<ChannelSlot> channels;
+    std::vector<std::unique_ptr<Sound>> sounds;
+    std::vector<std::int16_t> scratch; // decoding buffer for stream refills
+    SoundGroup masterGroup;
+    // alGetSourcedvSOFT, when the device offers positions with their latency.
+    void (*getSourcedv)(ALuint, ALenum, ALdouble*) = nullptr;
+
+    explicit Impl(System* system) : masterGroup(system) {}
+    void makeCurrent() const;
+    ChannelSlot* slotFor(const Channel& channel);
+    // Starts `sound` on slot `index` (stopped first), paused or not.
+    Result start(int index, Sound* sound, bool paused);
+    void stopSlot(ChannelSlot& slot);
+    // Feeds a stream's idle buffers from its decoder; returns the frames queued.
+    std::int64_t refill(ChannelSlot& slot);
+    // Marks the slot ended when its sound played out; restarts a stream that ran dry.
+    void service(ChannelSlot& slot);
+    // The device's position of the sample being heard, in ms.
+    double devicePositionMs(const ChannelSlot& slot) const;
+    double latencyMs(const ChannelSlot& slot) const;
+    // The smooth position of the channel's clock, in ms, at most the sound's length.
+    double positionMs(ChannelSlot& slot);
+};
+
+// Milliseconds of a steady clock.
+double nowMs();
+
+} // namespace fbz::sound

@@ -1,0 +1,283 @@
+// Playing sounds and streams on the null device: positions that follow the wall clock,
+// the end of a sound, several streams at once, and how channels are taken and reused.
+
+#include "tests/sound/sound_fixture.h"
+#include "tests/support/al_probe.h"
+
+#include <vector>
+
+namespace fbz::test
+{
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+struct ModeCase {
+    const char* name;
+    bool asStream;
+    int channels;
+    int rate;
+};
+
+void PrintTo(const ModeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class PlaysToItsEnd : public SoundSystemTest, public testing::WithParamInterface<ModeCase>
+{
+};
+
+TEST_P(PlaysToItsEnd, PositionFollowsTheWallClockAndPlayingTurnsFalseAtTheEnd)
+{
+    const ModeCase mode = GetParam();
+    constexpr double kSeconds = 1.5;
+    sound::Sound* tone = load(ogg("tone.ogg", {kSeconds, mode.channels, mode.rate}), mode.asStream);
+    ASSERT_NE(tone, nullptr);
+    unsigned length = 0;
+    ASSERT_EQ(tone->getLength(&length, sound::kTimeUnitMs), sound::kResultOk);
+    EXPECT_NEAR(length, kSeconds * 1000, 1);
+
+    sound::Channel channel;
+    ASSERT_EQ(system.playSound(sound::kChannelReuse, tone, false, &channel), sound::kResultOk);
+    const Clock::time_point start = Clock::now();
+    struct Reading {
+        double wallMs;
+        unsigned position;
+    };
+    std::vector<Reading> readings;
+    bool playing = true;
+    while (playing && elapsedMs(start) < 10000) {
+        system.update();
+        unsigned position = 0;
+        ASSERT_EQ(channel.getPosition(&position, sound::kTimeUnitMs), sound::kResultOk);
+        ASSERT_EQ(channel.isPlaying(&playing), sound::kResultOk);
+        if (playing)
+            readings.push_back({elapsedMs(start), position});
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_FALSE(playing) << "still playing after 10 s";
+    const double endedAfter = elapsedMs(start);
+    EXPECT_GT(endedAfter, kSeconds * 1000 - 100);
+    EXPECT_LT(endedAfter, kSeconds * 1000 + 1000);
+
+    for (std::size_t i = 1; i < readings.size(); ++i)
+        ASSERT_GE(readings[i].position, readings[i - 1].position) << "reading " << i;
+    // Once started, the position moves as the wall clock does, within a few milliseconds.
+    const Reading* from = nullptr;
+    for (const Reading& r : readings) {
+        if (!from && r.wallMs >= 300)
+            from = &r;
+    }
+    ASSERT_NE(from, nullptr);
+    const Reading& to = readings.back();
+    ASSERT_GT(to.wallMs - from->wallMs, 700);
+    EXPECT_NEAR(double(to.position) - from->position, to.wallMs - from->wallMs, 10);
+
+    unsigned last = 0;
+    EXPECT_EQ(channel.getPosition(&last, sound::kTimeUnitMs), sound::kResultOk);
+    EXPECT_GE(last, to.position);
+    EXPECT_LE(last, length);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PlaysToItsEnd,
+                         testing::Values(ModeCase{"MonoStream", true, 1, 22050},
+                                         ModeCase{"StereoStream", true, 2, 44100},
+                                         ModeCase{"MonoSample", false, 1, 22050},
+                                         ModeCase{"StereoSample", false, 2, 48000}),
+                         [](const testing::TestParamInfo<ModeCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST_F(SoundSystemTest, FourStreamsPlayTogetherWithoutRunningDry)
+{
+    constexpr double kSeconds = 3.0;
+    const char* names[] = {"song.ogg", "guitar.ogg", "rhythm.ogg", "drums.ogg"};
+    std::vector<sound::Channel> channels;
+    std::vector<sound::Sound*> streams;
+    for (const char* name : names)
+        streams.push_back(load(ogg(name, {kSeconds, 2, 44100}), true));
+    for (sound::Sound* stream : streams) {
+        ASSERT_NE(stream, nullptr);
+        sound::Channel channel;
+        ASSERT_EQ(system.playSound(sound::kChannelReuse, stream, false, &channel),
+                  sound::kResultOk);
+        channels.push_back(channel);
+    }
+    EXPECT_EQ(busySources().size(), 4u);
+
+    const Clock::time_point start = Clock::now();
+    bool gapTaken = false;
+    std::size_t playingCount = channels.size();
+    while (playingCount > 0 && elapsedMs(start) < 15000) {
+        system.update();
+        playingCount = 0;
+        for (const sound::Channel& channel : channels) {
+            bool playing = false;
+            channel.isPlaying(&playing);
+            playingCount += playing ? 1 : 0;
+        }
+        if (playingCount == channels.size()) {
+            // Every stem at the same place in the song.
+            unsigned first = 0;
+            channels[0].getPosition(&first, sound::kTimeUnitMs);
+            for (const sound::Channel& channel : channels) {
+                unsigned position = 0;
+                channel.getPosition(&position, sound::kTimeUnitMs);
+                EXPECT_NEAR(double(position), double(first), 30);
+            }
+        }
+        // An inactive window updates only every 300 ms.
+        const bool takeGap = !gapTaken && elapsedMs(start) > 1000;
+        std::this_thread::sleep_for(std::chrono::milliseconds(takeGap ? 300 : 20));
+        gapTaken = gapTaken || takeGap;
+    }
+    EXPECT_EQ(playingCount, 0u);
+    const double playedMs = elapsedMs(start);
+    EXPECT_GT(playedMs, kSeconds * 1000 - 100);
+    EXPECT_LT(playedMs, kSeconds * 1000 + 1000);
+    EXPECT_EQ(system.underrunCount(), 0u);
+}
+
+TEST_F(SoundSystemTest, ReusingAChannelRestartsTheSoundOnIt)
+{
+    sound::Sound* tone = load(ogg("fail.ogg", {2.0}), false);
+    sound::Channel first;
+    ASSERT_EQ(system.playSound(sound::kChannelReuse, tone, false, &first), sound::kResultOk);
+    sound::Channel second = first;
+    ASSERT_EQ(system.playSound(sound::kChannelReuse, tone, false, &second), sound::kResultOk);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(busySources().size(), 1u);
+    bool playing = true;
+    EXPECT_EQ(first.isPlaying(&playing), sound::kResultInvalidHandle);
+    EXPECT_FALSE(playing);
+    EXPECT_EQ(second.isPlaying(&playing), sound::kResultOk);
+    EXPECT_TRUE(playing);
+
+    // A free channel is taken when asked for one, while the first keeps playing.
+    sound::Channel third;
+    ASSERT_EQ(system.playSound(sound::kChannelFree, tone, false, &third), sound::kResultOk);
+    EXPECT_EQ(busySources().size(), 2u);
+}
+
+TEST_F(SoundSystemTest, AStreamPlaysOnOneChannelAndRestartsWhenPlayedAgain)
+{
+    sound::Sound* stream = load(ogg("preview.ogg", {3.0}), true);
+    sound::Channel first;
+    ASSERT_EQ(system.playSound(sound::kChannelFree, stream, false, &first), sound::kResultOk);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    system.update();
+    unsigned before = 0;
+    first.getPosition(&before, sound::kTimeUnitMs);
+    EXPECT_GT(before, 200u);
+
+    sound::Channel again;
+    ASSERT_EQ(system.playSound(sound::kChannelFree, stream, false, &again), sound::kResultOk);
+    EXPECT_EQ(busySources().size(), 1u);
+    unsigned after = 0;
+    EXPECT_EQ(again.getPosition(&after, sound::kTimeUnitMs), sound::kResultOk);
+    EXPECT_LT(after, 100u);
+}
+
+TEST_F(SoundSystemTest, StoppedOrReleasedChannelsGoStale)
+{
+    sound::Sound* tone = load(ogg("tone.ogg", {2.0}), true);
+    sound::Channel channel;
+    ASSERT_EQ(system.playSound(sound::kChannelReuse, tone, false, &channel), sound::kResultOk);
+    ASSERT_EQ(channel.stop(), sound::kResultOk);
+    EXPECT_TRUE(busySources().empty());
+    bool playing = true;
+    EXPECT_EQ(channel.isPlaying(&playing), sound::kResultInvalidHandle);
+    EXPECT_FALSE(playing);
+    EXPECT_EQ(channel.setVolume(0.3f), sound::kResultInvalidHandle);
+    EXPECT_EQ(channel.stop(), sound::kResultInvalidHandle);
+
+    // Reusing a stale handle takes a free channel.
+    ASSERT_EQ(system.playSound(sound::kChannelReuse, tone, false, &channel), sound::kResultOk);
+    EXPECT_EQ(channel.isPlaying(&playing), sound::kResultOk);
+    EXPECT_TRUE(playing);
+    ASSERT_EQ(tone->release(), sound::kResultOk);
+    EXPECT_TRUE(busySources().empty());
+    EXPECT_EQ(channel.isPlaying(&playing), sound::kResultInvalidHandle);
+}
+
+TEST_F(SoundSystemTest, AnEndedChannelStillTellsItsLastPosition)
+{
+    sound::Sound* tone = load(ogg("short.ogg", {0.3}), false);
+    sound::Channel channel;
+    ASSERT_EQ(system.playSound(sound::kChannelReuse, tone, false, &channel), sound::kResultOk);
+    ASSERT_TRUE(playToEnd(channel));
+    unsigned position = 0;
+    EXPECT_EQ(channel.getPosition(&position, sound::kTimeUnitMs), sound::kResultOk);
+    EXPECT_GT(position, 200u);
+    EXPECT_LE(position, 300u);
+}
+
+TEST(SoundChannels, AllChannelsBusyIsAnErrorUntilOneIsFree)
+{
+    TempDir dir;
+    sound::System system;
+    ASSERT_EQ(system.init(2, sound::kInitStreamFromUpdate, nullptr), sound::kResultOk);
+    ASSERT_TRUE(writeOgg(dir.file("a.ogg"), {2.0}));
+    sound::Sound* tone = nullptr;
+    ASSERT_EQ(system.createSound(dir.file("a.ogg").c_str(), sound::kModeSample, nullptr, &tone),
+              sound::kResultOk);
+    sound::Channel a, b, c;
+    ASSERT_EQ(system.playSound(sound::kChannelFree, tone, false, &a), sound::kResultOk);
+    ASSERT_EQ(system.playSound(sound::kChannelFree, tone, false, &b), sound::kResultOk);
+    EXPECT_EQ(system.playSound(sound::kChannelFree, tone, false, &c), sound::kResultChannelAlloc);
+    EXPECT_TRUE(c.isNull());
+    a.stop();
+    EXPECT_EQ(system.playSound(sound::kChannelFree, tone, false, &c), sound::kResultOk);
+}
+
+TEST_F(SoundSystemTest, PausedPlayStartsWhenUnpaused)
+{
+    sound::Sound* tone = load(ogg("tone.ogg", {2.0}), true);
+    sound::Channel channel;
+    ASSERT_EQ(system.playSound(sound::kChannelFree, tone, true, &channel), sound::kResultOk);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    system.update();
+    unsigned position = 1;
+    channel.getPosition(&position, sound::kTimeUnitMs);
+    EXPECT_EQ(position, 0u);
+    bool playing = false;
+    channel.isPlaying(&playing);
+    EXPECT_TRUE(playing);
+    ASSERT_EQ(channel.setPaused(false), sound::kResultOk);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    system.update();
+    channel.getPosition(&position, sound::kTimeUnitMs);
+    EXPECT_GT(position, 200u);
+}
+
+struct VolumeCase {
+    float set;
+    float heard;
+};
+
+TEST_F(SoundSystemTest, ChannelAndMasterVolumesReachTheDevice)
+{
+    sound::Sound* tone = load(ogg("tone.ogg", {2.0}), false);
+    sound::Channel channel;
+    ASSERT_EQ(system.playSound(sound::kChannelReuse, tone, false, &channel), sound::kResultOk);
+    ASSERT_EQ(busySources().size(), 1u);
+    EXPECT_FLOAT_EQ(busySources()[0].gain, 1.0f); // every play starts at full volume
+
+    sound::SoundGroup* master = nullptr;
+    ASSERT_EQ(system.getMasterSoundGroup(&master), sound::kResultOk);
+    ASSERT_NE(master, nullptr);
+    const VolumeCase cases[] = {
+        {0.25f, 0.25f}, {1.0f, 1.0f}, {0.0f, 0.0f}, {1.5f, 1.0f}, {-0.5f, 0.0f}};
+    for (const VolumeCase& c : cases) {
+        SCOPED_TRACE(c.set);
+        ASSERT_EQ(channel.setVolume(c.set), sound::kResultOk);
+        EXPECT_FLOAT_EQ(busySources()[0].gain, c.heard);
+        ASSERT_EQ(master->setVolume(c.set), sound::kResultOk);
+        EXPECT_FLOAT_EQ(listenerGain(), c.heard);
+    }
+}
+
+} // namespace
+} // namespace fbz::test
