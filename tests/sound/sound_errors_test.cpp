@@ -52,9 +52,9 @@ const BadFileCase kBadFiles[] = {
      },
      false},
     {"Folder", [](const TempDir& dir) { return dir.path(); }, false},
-    {"SixChannels",
+    {"ThreeChannels",
      [](const TempDir& dir) {
-         writeOgg(dir.file("surround.ogg"), {0.5, 6, 44100});
+         writeOgg(dir.file("surround.ogg"), {0.5, 3, 44100});
          return dir.file("surround.ogg");
      },
      false},
