@@ -126,11 +126,11 @@ std::size_t OggDecoder::read(std::int16_t* out, std::size_t maxFrames)
     return frames;
 }
 
-Result OggDecoder::rewind()
+Result OggDecoder::seek(std::int64_t frame)
 {
     if (!file_)
         return kResultInvalidHandle;
-    if (ov_pcm_seek(&file_->vorbis, 0) != 0 && ov_raw_seek(&file_->vorbis, 0) != 0)
+    if (ov_pcm_seek(&file_->vorbis, frame) != 0)
         return kResultFileRead;
     atEnd_ = false;
     return kResultOk;

@@ -25,7 +25,8 @@ class OggDecoder
     // Decodes up to `maxFrames` frames into `out` (room for maxFrames * channels() samples);
     // returns the frames decoded, 0 at the end of the data or after an error that ends it.
     std::size_t read(std::int16_t* out, std::size_t maxFrames);
-    Result rewind();
+    // Goes to frame `frame` of the file (0 is the start).
+    Result seek(std::int64_t frame);
 
     int channels() const { return channels_; }
     int rate() const { return rate_; }

@@ -40,6 +40,7 @@ void System::Impl::stopSlot(ChannelSlot& slot)
     slot.queuedBuffers.clear();
     slot.queuedFrames.clear();
     slot.sound = nullptr;
+    slot.pendingStart = false;
     slot.ended = false;
     slot.paused = false;
     ++slot.generation;
@@ -63,45 +64,81 @@ Result System::Impl::start(int index, Sound* sound, bool paused)
     slot.paused = paused;
     alSourcef(slot.source, AL_GAIN, slot.volume);
     if (data.stream) {
-        if (data.decoder->rewind() != kResultOk) {
-            stopSlot(slot);
-            return kResultFileRead;
+        if (!data.decoderAfterPrimed) {
+            if (data.decoder->seek(data.primedFrames) != kResultOk) {
+                stopSlot(slot);
+                return kResultFileRead;
+            }
+            data.decoderAfterPrimed = true;
         }
+        slot.primedQueued = 0;
         refill(slot);
     } else {
         alSourcei(slot.source, AL_BUFFER, static_cast<ALint>(data.buffer));
     }
-    if (!paused)
-        alSourcePlay(slot.source);
     if (alGetError() != AL_NO_ERROR) {
         stopSlot(slot);
         return kResultOutput;
     }
-    slot.clock.start(nowMs(), 0, paused ? 0 : latencyMs(slot));
+    slot.pendingStart = !paused;
+    slot.clock.start(nowMs(), 0, 0);
     return kResultOk;
 }
 
-std::int64_t System::Impl::refill(ChannelSlot& slot)
+void System::Impl::startPending()
+{
+    std::vector<ALuint> sources;
+    for (const ChannelSlot& slot : channels) {
+        if (slot.pendingStart)
+            sources.push_back(slot.source);
+    }
+    if (sources.empty())
+        return;
+    alSourcePlayv(static_cast<ALsizei>(sources.size()), sources.data());
+    const double now = nowMs();
+    for (ChannelSlot& slot : channels) {
+        if (slot.pendingStart)
+            slot.clock.start(now, 0, latencyMs(slot));
+        slot.pendingStart = false;
+    }
+}
+
+bool System::Impl::exhausted(const ChannelSlot& slot)
+{
+    const SoundData& data = *slot.sound->data_;
+    return slot.primedQueued >= data.primedFrames && data.decoder->atEnd();
+}
+
+void System::Impl::refill(ChannelSlot& slot)
 {
     SoundData& data = *slot.sound->data_;
-    const std::size_t bufferFrames = static_cast<std::size_t>(data.rate) * kStreamBufferMs / 1000;
-    scratch.resize(bufferFrames * static_cast<std::size_t>(data.channels));
-    std::int64_t queued = 0;
-    while (!slot.idleBuffers.empty() && !data.decoder->atEnd()) {
-        const std::size_t frames = data.decoder->read(scratch.data(), bufferFrames);
+    const std::size_t bufferFrames = data.streamBufferFrames();
+    const std::size_t channelCount = static_cast<std::size_t>(data.channels);
+    while (!slot.idleBuffers.empty() && !exhausted(slot)) {
+        const std::int16_t* samples = nullptr;
+        std::size_t frames = 0;
+        if (slot.primedQueued < data.primedFrames) {
+            frames = std::min<std::size_t>(
+                bufferFrames, static_cast<std::size_t>(data.primedFrames - slot.primedQueued));
+            samples =
+                data.primed.data() + static_cast<std::size_t>(slot.primedQueued) * channelCount;
+            slot.primedQueued += static_cast<std::int64_t>(frames);
+        } else {
+            scratch.resize(bufferFrames * channelCount);
+            frames = data.decoder->read(scratch.data(), bufferFrames);
+            samples = scratch.data();
+            data.decoderAfterPrimed = false;
+        }
         if (frames == 0)
             break;
         const ALuint buffer = slot.idleBuffers.back();
-        alBufferData(buffer, data.format, scratch.data(),
-                     static_cast<ALsizei>(frames * data.channels * sizeof(std::int16_t)),
-                     data.rate);
+        alBufferData(buffer, data.format, samples,
+                     static_cast<ALsizei>(frames * channelCount * sizeof(std::int16_t)), data.rate);
         alSourceQueueBuffers(slot.source, 1, &buffer);
         slot.idleBuffers.pop_back();
         slot.queuedBuffers.push_back(buffer);
         slot.queuedFrames.push_back(static_cast<std::int64_t>(frames));
-        queued += static_cast<std::int64_t>(frames);
     }
-    return queued;
 }
 
 void System::Impl::service(ChannelSlot& slot)
@@ -213,9 +250,10 @@ Result Channel::isPlaying(bool* playing) const
     ChannelSlot* slot = system_ ? system_->impl_->slotFor(*this) : nullptr;
     if (!slot)
         return kResultInvalidHandle;
+    system_->impl_->startPending();
     if (slot->active() && !slot->sound->data_->stream)
         system_->impl_->service(*slot);
-    if (slot->active() && slot->sound->data_->stream && slot->sound->data_->decoder->atEnd() &&
+    if (slot->active() && slot->sound->data_->stream && System::Impl::exhausted(*slot) &&
         sourceState(slot->source) == AL_STOPPED)
         system_->impl_->service(*slot);
     *playing = slot->active();
@@ -232,6 +270,7 @@ Result Channel::getPosition(unsigned* position, TimeUnit unit) const
     ChannelSlot* slot = system_ ? system_->impl_->slotFor(*this) : nullptr;
     if (!slot)
         return kResultInvalidHandle;
+    system_->impl_->startPending();
     const double ms = system_->impl_->positionMs(*slot);
     const double value = unit == kTimeUnitMs ? ms : ms * slot->sound->data_->rate / 1000.0;
     *position = static_cast<unsigned>(std::min(value, 4294967295.0));
@@ -243,6 +282,7 @@ Result Channel::setPaused(bool paused)
     ChannelSlot* slot = system_ ? system_->impl_->slotFor(*this) : nullptr;
     if (!slot)
         return kResultInvalidHandle;
+    system_->impl_->startPending();
     if (!slot->active() || slot->paused == paused)
         return kResultOk;
     System::Impl& impl = *system_->impl_;

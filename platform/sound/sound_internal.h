@@ -35,6 +35,16 @@ class SoundData
     std::int64_t lengthFrames = 0;
     ALuint buffer = 0;                   // the whole sound (not for streams)
     std::unique_ptr<OggDecoder> decoder; // streams only
+    // The first buffers of a stream, decoded when it is created, so that starting it only
+    // hands them to the device and stems started one after the other start together.
+    std::vector<std::int16_t> primed;
+    std::int64_t primedFrames = 0;
+    bool decoderAfterPrimed = true; // the decoder stands right after the primed frames
+
+    std::size_t streamBufferFrames() const
+    {
+        return static_cast<std::size_t>(rate) * kStreamBufferMs / 1000;
+    }
 };
 
 struct ChannelSlot {
@@ -46,7 +56,9 @@ struct ChannelSlot {
     std::uint32_t generation = 0;          // changes whenever a handle to the slot goes stale
     bool ended = false;                    // the sound played to its end (the slot is free)
     bool paused = false;
+    bool pendingStart = false;     // played since the last update; starts with the others
     std::int64_t playedFrames = 0; // frames of stream buffers already played
+    std::int64_t primedQueued = 0; // frames of the primed start already queued
     float volume = 1.0f;
     ChannelClock clock;
 
@@ -73,8 +85,13 @@ struct System::Impl {
     // Starts `sound` on slot `index` (stopped first), paused or not.
     Result start(int index, Sound* sound, bool paused);
     void stopSlot(ChannelSlot& slot);
-    // Feeds a stream's idle buffers from its decoder; returns the frames queued.
-    std::int64_t refill(ChannelSlot& slot);
+    // Starts every channel played since the last call in one go, so that they start in the
+    // same mixing update of the device: stems started one after the other stay together.
+    void startPending();
+    // Feeds a stream's idle buffers from its primed start, then from its decoder.
+    void refill(ChannelSlot& slot);
+    // A stream has nothing left to queue.
+    static bool exhausted(const ChannelSlot& slot);
     // Marks the slot ended when its sound played out; restarts a stream that ran dry.
     void service(ChannelSlot& slot);
     // The device's position of the sample being heard, in ms.

@@ -262,6 +262,7 @@ Result System::update()
     if (!impl_->initialized)
         return kResultUninitialized;
     impl_->makeCurrent();
+    impl_->startPending();
     for (ChannelSlot& slot : impl_->channels) {
         if (slot.active())
             impl_->service(slot);
@@ -290,6 +291,12 @@ Result System::createSound(const char* path, unsigned mode, const void* exinfo, 
     data->stream = (mode & kModeCreateStream) != 0;
     if (data->stream) {
         data->lengthFrames = data->decoder->totalFrames();
+        const std::size_t frames = data->streamBufferFrames() * kStreamBuffers;
+        data->primed.resize(frames * static_cast<std::size_t>(data->channels));
+        data->primedFrames =
+            static_cast<std::int64_t>(data->decoder->read(data->primed.data(), frames));
+        data->primed.resize(static_cast<std::size_t>(data->primedFrames) *
+                            static_cast<std::size_t>(data->channels));
     } else {
         const Result decoded = decodeWhole(*data->decoder, *data);
         if (decoded != kResultOk)

@@ -151,6 +151,9 @@ class System
     // channel number), unpaused unless `paused`; *channel is read for kChannelReuse and
     // receives the channel played on (a null handle on failure). A stream plays on one channel
     // at a time: playing it again restarts it from the beginning on the new channel.
+    // The sound starts at the next update() or the next isPlaying, getPosition or setPaused
+    // call on any channel, together with every other sound played since, so that the stems
+    // of a song started one after the other start in the same mixing update.
     Result playSound(int channelIndex, Sound* sound, bool paused, Channel* channel);
     Result getMasterSoundGroup(SoundGroup** group);
 

@@ -96,6 +96,7 @@ TEST_F(SoundStreamTest, StreamsAndWholeSoundsPlayAndReuseTheirChannel)
         EXPECT_EQ(stream.sound->isStream(), asStream);
         ASSERT_TRUE(stream.play());
         ASSERT_TRUE(stream.play());
+        system.update();
         EXPECT_EQ(test::busySources().size(), 1u);
         bool playing = false;
         EXPECT_EQ(stream.channel.isPlaying(&playing), sound::kResultOk);
@@ -137,6 +138,7 @@ TEST_F(SoundStreamTest, VolumeChangesOnlyWhenItDiffersFromTheLastOneSet)
     SoundStream stream(system);
     ASSERT_TRUE(stream.open(dir.file("guitar.ogg").c_str(), true));
     ASSERT_TRUE(stream.play());
+    system.update();
     for (const VolumeStep& step : steps) {
         SCOPED_TRACE(step.set);
         stream.setVolume(step.set);

@@ -4,6 +4,7 @@
 #include "tests/sound/sound_fixture.h"
 #include "tests/support/al_probe.h"
 
+#include <AL/al.h>
 #include <vector>
 
 namespace fbz::test
@@ -105,6 +106,7 @@ TEST_F(SoundSystemTest, FourStreamsPlayTogetherWithoutRunningDry)
                   sound::kResultOk);
         channels.push_back(channel);
     }
+    system.update();
     EXPECT_EQ(busySources().size(), 4u);
 
     const Clock::time_point start = Clock::now();
@@ -119,14 +121,18 @@ TEST_F(SoundSystemTest, FourStreamsPlayTogetherWithoutRunningDry)
             playingCount += playing ? 1 : 0;
         }
         if (playingCount == channels.size()) {
-            // Every stem at the same place in the song.
-            unsigned first = 0;
-            channels[0].getPosition(&first, sound::kTimeUnitMs);
+            // Stems started one after the other start in the same mixing update and stay
+            // at the same place in the song (reading them takes a moment too).
+            const Clock::time_point readStart = Clock::now();
+            std::vector<unsigned> positions;
             for (const sound::Channel& channel : channels) {
                 unsigned position = 0;
                 channel.getPosition(&position, sound::kTimeUnitMs);
-                EXPECT_NEAR(double(position), double(first), 30);
+                positions.push_back(position);
             }
+            const double readMs = elapsedMs(readStart);
+            for (unsigned position : positions)
+                EXPECT_NEAR(double(position), double(positions[0]), 2 + readMs);
         }
         // An inactive window updates only every 300 ms.
         const bool takeGap = !gapTaken && elapsedMs(start) > 1000;
@@ -140,6 +146,31 @@ TEST_F(SoundSystemTest, FourStreamsPlayTogetherWithoutRunningDry)
     EXPECT_EQ(system.underrunCount(), 0u);
 }
 
+TEST_F(SoundSystemTest, PlaysStartTogetherAtTheNextUpdate)
+{
+    sound::Sound* song = load(ogg("song.ogg", {2.0}), true);
+    sound::Sound* fail = load(ogg("fail.ogg", {2.0}), false);
+    sound::Channel a, b;
+    ASSERT_EQ(system.playSound(sound::kChannelReuse, song, false, &a), sound::kResultOk);
+    ASSERT_EQ(system.playSound(sound::kChannelReuse, fail, false, &b), sound::kResultOk);
+    EXPECT_TRUE(busySources().empty());
+    bool playing = false;
+    EXPECT_EQ(a.isPlaying(&playing), sound::kResultOk);
+    EXPECT_TRUE(playing);
+    ASSERT_EQ(busySources().size(), 2u);
+    ALint offsets[2] = {-1, -2};
+    for (int attempt = 0; attempt < 100 && offsets[0] != offsets[1]; ++attempt) {
+        // Both read within one mixing update.
+        ALint again = -3;
+        alGetSourcei(busySources()[0].source, AL_SAMPLE_OFFSET, &offsets[0]);
+        alGetSourcei(busySources()[1].source, AL_SAMPLE_OFFSET, &offsets[1]);
+        alGetSourcei(busySources()[0].source, AL_SAMPLE_OFFSET, &again);
+        if (again != offsets[0])
+            offsets[1] = -1;
+    }
+    EXPECT_EQ(offsets[0], offsets[1]);
+}
+
 TEST_F(SoundSystemTest, ReusingAChannelRestartsTheSoundOnIt)
 {
     sound::Sound* tone = load(ogg("fail.ogg", {2.0}), false);
@@ -148,6 +179,7 @@ TEST_F(SoundSystemTest, ReusingAChannelRestartsTheSoundOnIt)
     sound::Channel second = first;
     ASSERT_EQ(system.playSound(sound::kChannelReuse, tone, false, &second), sound::kResultOk);
     EXPECT_NE(first, second);
+    system.update();
     EXPECT_EQ(busySources().size(), 1u);
     bool playing = true;
     EXPECT_EQ(first.isPlaying(&playing), sound::kResultInvalidHandle);
@@ -158,6 +190,7 @@ TEST_F(SoundSystemTest, ReusingAChannelRestartsTheSoundOnIt)
     // A free channel is taken when asked for one, while the first keeps playing.
     sound::Channel third;
     ASSERT_EQ(system.playSound(sound::kChannelFree, tone, false, &third), sound::kResultOk);
+    system.update();
     EXPECT_EQ(busySources().size(), 2u);
 }
 
@@ -166,6 +199,7 @@ TEST_F(SoundSystemTest, AStreamPlaysOnOneChannelAndRestartsWhenPlayedAgain)
     sound::Sound* stream = load(ogg("preview.ogg", {3.0}), true);
     sound::Channel first;
     ASSERT_EQ(system.playSound(sound::kChannelFree, stream, false, &first), sound::kResultOk);
+    system.update();
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     system.update();
     unsigned before = 0;
@@ -174,6 +208,7 @@ TEST_F(SoundSystemTest, AStreamPlaysOnOneChannelAndRestartsWhenPlayedAgain)
 
     sound::Channel again;
     ASSERT_EQ(system.playSound(sound::kChannelFree, stream, false, &again), sound::kResultOk);
+    system.update();
     EXPECT_EQ(busySources().size(), 1u);
     unsigned after = 0;
     EXPECT_EQ(again.getPosition(&after, sound::kTimeUnitMs), sound::kResultOk);
@@ -262,6 +297,7 @@ TEST_F(SoundSystemTest, ChannelAndMasterVolumesReachTheDevice)
     sound::Sound* tone = load(ogg("tone.ogg", {2.0}), false);
     sound::Channel channel;
     ASSERT_EQ(system.playSound(sound::kChannelReuse, tone, false, &channel), sound::kResultOk);
+    system.update();
     ASSERT_EQ(busySources().size(), 1u);
     EXPECT_FLOAT_EQ(busySources()[0].gain, 1.0f); // every play starts at full volume
 
