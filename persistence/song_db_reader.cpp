@@ -14,6 +14,8 @@ namespace fbz
 namespace
 {
 
+constexpr int kCommentPadding = 4;
+
 void appendUnit(std::vector<std::uint8_t>& bytes, char16_t unit)
 {
     bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
@@ -34,8 +36,16 @@ std::vector<std::uint8_t> guardedText(const std::u16string& units)
     const std::size_t length = std::min(units.find(u'\0'), units.size());
     std::vector<std::uint8_t> bytes = {0xFF, 0xFE};
     bytes.reserve(2 * length + 64);
-    for (std::size_t i = 0; i < length; ++i)
+    for (std::size_t i = 0; i < length; ++i) {
         appendUnit(bytes, units[i]);
+        // The reader takes the text of "<!...>" from two units after the '!' to three before
+        // the end, and crashes when that is shorter than nothing ("<!x>"): blanks after every
+        // "<!" keep it long enough. Entries never hold "<!", so nothing they say changes.
+        if (units[i] == u'!' && i > 0 && units[i - 1] == u'<') {
+            for (int blank = 0; blank < kCommentPadding; ++blank)
+                appendUnit(bytes, u' ');
+        }
+    }
     const char closing[] = "\n<end/>";
     appendAscii(bytes, closing, sizeof closing - 1);
     const std::size_t openings = static_cast<std::size_t>(

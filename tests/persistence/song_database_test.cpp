@@ -429,6 +429,25 @@ TEST_F(SongDatabaseFile, FileDeletedWhileRunningIsStartedAgainWithoutHeader)
     EXPECT_EQ(fileBytes(), utf16le(ascii(entryText(idOf(dir), dir, numbers({0, 0, 0, 0, 0, 12})))));
 }
 
+TEST_F(SongDatabaseFile, ShortMarkupDeclarationsDoNotCrashTheReader)
+{
+    const struct {
+        const char* declaration;
+        const char* fifth; // an unclosed declaration swallows the entries after it
+    } cases[] = {{"<!x>", "/y"},  {"<!2 >", "/y"},   {"<!>", "/y"},
+                 {"<!-->", "/y"}, {"<!<!a>>", "/y"}, {"<!", "<none>"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.declaration);
+        std::vector<std::uint8_t> bytes = songDbHeader();
+        const std::vector<std::uint8_t> text =
+            utf16le(ascii(std::string(c.declaration) + "<4 dir=\"/x\">" + "<5 dir=\"/y\">"));
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        writeFile(bytes);
+        SongDatabase db(fileSystem(), dbPath);
+        EXPECT_EQ(directoryOf(db, 5), c.fifth);
+    }
+}
+
 TEST_F(SongDatabaseFile, EntryCutOffAtTheEndIsNotTaken)
 {
     const std::string dir = song("song", "a song\n");
