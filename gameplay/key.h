@@ -1,0 +1,54 @@
+#pragma once
+
+#include <irrlicht.h>
+
+#include <vector>
+
+namespace fbz
+{
+
+class Stage;
+
+// One fret button at the strike line, with the hit glow that burns above it while its fret
+// plays a note.
+class Key : public irr::scene::ISceneNode
+{
+  public:
+    Key(Stage& stage, int fret);
+
+    void OnRegisterSceneNode() override;
+    void render() override;
+    const irr::core::aabbox3d<irr::f32>& getBoundingBox() const override { return box_; }
+    irr::u32 getMaterialCount() const override { return 1; }
+    irr::video::SMaterial& getMaterial(irr::u32) override { return material_; }
+
+    // The button held down: it rises 1.5 units and brightens; released restores it.
+    void setPressed(bool pressed);
+    bool pressed() const { return pressed_; }
+
+    // The hit glow ("start" shows it when hidden, "stop" hides it when shown); nothing
+    // happens without glow frames.
+    void startGlow();
+    void stopGlow();
+    bool glowing() const { return glow_ && glow_->isVisible(); }
+    irr::scene::IBillboardSceneNode* glow() const { return glow_; }
+
+    float distance = 300.0f; // from the release point to the strike line, highway units
+    float x;                 // lane x in the stage's frame
+    irr::video::SColor color() const { return vertices_[0].Color; }
+    const std::vector<irr::scene::IMeshSceneNode*>& buttonParts() const { return parts_; }
+
+  private:
+    void buildGlow();
+
+    irr::video::SMaterial material_;
+    irr::video::SColor baseColor_;
+    irr::video::S3DVertex vertices_[4];
+    std::vector<irr::scene::IMeshSceneNode*> parts_;
+    std::vector<irr::video::SColor> partColors_;
+    irr::scene::IBillboardSceneNode* glow_ = nullptr;
+    bool pressed_ = false;
+    irr::core::aabbox3d<irr::f32> box_;
+};
+
+} // namespace fbz

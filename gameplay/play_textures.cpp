@@ -1,0 +1,142 @@
+#include "gameplay/play_textures.h"
+
+#include <irrlicht.h>
+
+#include <cstdio>
+#include <iostream>
+
+namespace fbz
+{
+
+using namespace irr;
+
+namespace
+{
+
+video::ITexture* addColorTexture(video::IVideoDriver* driver, const char* name, u32 argb)
+{
+    video::ITexture* texture =
+        driver->addTexture(core::dimension2d<u32>(1, 1), name, video::ECF_A8R8G8B8);
+    if (!texture)
+        return nullptr;
+    if (void* pixels = texture->lock()) {
+        *static_cast<u32*>(pixels) = argb;
+        texture->unlock();
+    }
+    return texture;
+}
+
+// The image of path added under name, or null when the file is missing.
+video::ITexture* addImageTexture(video::IVideoDriver* driver, const char* name, const char* path)
+{
+    video::IImage* image = driver->createImageFromFile(path);
+    if (!image)
+        return nullptr;
+    video::ITexture* texture = driver->addTexture(name, image);
+    image->drop();
+    return texture;
+}
+
+void addWhite(video::IVideoDriver* driver, const char* name)
+{
+    addColorTexture(driver, name, 0xffffffff);
+}
+
+} // namespace
+
+void createPlayTextures(video::IVideoDriver* driver)
+{
+    static const struct {
+        const char* name;
+        u32 argb;
+    } kColors[] = {{"red", 0xffff0000},    {"green", 0xff00ff00}, {"blue", 0xff0000ff},
+                   {"yellow", 0xffffff00}, {"pink", 0xffff00ff},  {"lred", 0xffff9696},
+                   {"lgreen", 0xff96ff96}, {"lblue", 0xff9696ff}, {"lyellow", 0xffffff96},
+                   {"lpink", 0xffff96ff},  {"white", 0xffffffff}};
+    for (const auto& color : kColors)
+        addColorTexture(driver, color.name, color.argb);
+}
+
+void createTailTextures(video::IVideoDriver* driver)
+{
+    if (!addImageTexture(driver, "tailtex", "data/tail.png")) {
+        std::cout << "data/tail.png texture not found, using default white texture\n";
+        addWhite(driver, "tailtex");
+    }
+    if (!addImageTexture(driver, "tailendtex", "data/tailend.png")) {
+        std::cout << "data/tailend.png texture not found, using tail texture\n";
+        if (!addImageTexture(driver, "tailendtex", "data/tail.png")) {
+            std::cout << "data/tail.png texture not found, using default white texture\n";
+            addWhite(driver, "tailendtex");
+        }
+    }
+    if (!addImageTexture(driver, "btailtex", "data/btail.png")) {
+        std::cout << "data/btail.png texture not found, using tail texture\n";
+        if (!addImageTexture(driver, "btailtex", "data/tail.png")) {
+            std::cout << "data/btail.png texture not found, using default white texture\n";
+            addWhite(driver, "btailtex");
+        }
+    }
+    if (!addImageTexture(driver, "btailendtex", "data/btailend.png") &&
+        !addImageTexture(driver, "btailendtex", "data/btail.png")) {
+        std::cout << "data/btail.png texture not found, using tail texture\n";
+        if (!addImageTexture(driver, "btailendtex", "data/tail.png")) {
+            std::cout << "data/btail.png texture not found, using default white texture\n";
+            addWhite(driver, "btailendtex");
+        }
+    }
+    std::cout.flush();
+}
+
+void loadMeshes(IrrlichtDevice* device)
+{
+    scene::ISceneManager* sceneManager = device->getSceneManager();
+    sceneManager->getMesh("data/key.dae");
+    const bool hopoLoaded = sceneManager->getMesh("data/hopo.dae") != nullptr;
+    sceneManager->getMesh("data/note.dae");
+    scene::IMeshCache* cache = sceneManager->getMeshCache();
+    if (!hopoLoaded) {
+        const u32 count = cache->getMeshCount();
+        for (u32 i = 0; i < count; ++i) {
+            const core::stringc name = cache->getMeshName(i).getPath();
+            const bool forward = name.find("data/note.dae") >= 0;
+            if (!forward && name.find("data\\note.dae") < 0)
+                continue;
+            const s32 separator = name.findLast(forward ? '/' : '\\');
+            core::stringc alias = name.subString(0, separator + 1) + "hopo" +
+                                  name.subString(separator + 5, name.size());
+            cache->addMesh(alias, cache->getMeshByIndex(i));
+        }
+    }
+    for (u32 i = 0; i < cache->getMeshCount();) {
+        if (cache->getMeshName(i).getPath().find("geometry") >= 0)
+            cache->removeMesh(cache->getMeshByIndex(i));
+        else
+            ++i;
+    }
+}
+
+int splitHitGlow(video::IVideoDriver* driver)
+{
+    video::IImage* strip = driver->createImageFromFile("data/hitglowanimation.png");
+    if (!strip)
+        return 0;
+    const core::dimension2d<u32> size = strip->getDimension();
+    const u32 side = size.Height;
+    const int frames = side > 0 ? static_cast<int>(size.Width / side) : 0;
+    char name[32];
+    for (int i = 0; i < frames; ++i) {
+        video::IImage* chip =
+            driver->createImage(video::ECF_A8R8G8B8, core::dimension2d<u32>(side, side));
+        strip->copyTo(chip, core::position2d<s32>(0, 0),
+                      core::rect<s32>(static_cast<s32>(i * side), 0,
+                                      static_cast<s32>((i + 1) * side), static_cast<s32>(side)));
+        std::snprintf(name, sizeof name, "hitglowchip%d", i);
+        driver->addTexture(name, chip);
+        chip->drop();
+    }
+    strip->drop();
+    return frames;
+}
+
+} // namespace fbz

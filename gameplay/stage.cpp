@@ -1,0 +1,167 @@
+#include "gameplay/stage.h"
+
+#include "gameplay/grid.h"
+#include "gameplay/highway_layout.h"
+#include "gameplay/key.h"
+#include "gameplay/neck.h"
+#include "gameplay/note.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+
+namespace fbz
+{
+
+using namespace irr;
+
+namespace
+{
+
+const core::vector3df kCameraOffset(0.0f, 50.0f, -340.0f);
+const core::vector3df kCameraTargetOffset(0.0f, -110.0f, 0.0f);
+constexpr f32 kCameraNear = 20.0f;
+constexpr f32 kCameraFar = 370.0f;
+
+std::wstring widenName(const char* name)
+{
+    const std::size_t length = std::mbstowcs(nullptr, name, 0);
+    if (length == static_cast<std::size_t>(-1)) {
+        std::cout << "Error" << errno << std::endl;
+        // Keep what can be shown: each byte as its own code.
+        std::wstring bytes;
+        for (const char* c = name; *c; ++c)
+            bytes.push_back(static_cast<unsigned char>(*c));
+        return bytes;
+    }
+    std::wstring wide(length, L'\0');
+    std::mbstowcs(wide.data(), name, length);
+    return wide;
+}
+
+void moveFlyStraight(scene::ISceneNode* node, const core::vector3df& from,
+                     const core::vector3df& to, u32 ms, bool loop)
+{
+    node->removeAnimators();
+    scene::ISceneNodeAnimator* animator =
+        node->getSceneManager()->createFlyStraightAnimator(from, to, ms, loop);
+    node->addAnimator(animator);
+    animator->drop();
+}
+
+} // namespace
+
+Stage::Stage(scene::ISceneNode* parent, scene::ISceneManager* sceneManager, s32 id,
+             const char* playerName, gui::IGUIFont* font, const Theme* theme, s32 instrument,
+             bool lefthanded)
+    : ISceneNode(parent, sceneManager, id), instrument(instrument),
+      box(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f), font(font), theme(theme),
+      lefthanded(lefthanded ? 1 : 0), playerName(widenName(playerName))
+{
+    video::IVideoDriver* driver = sceneManager->getVideoDriver();
+    const core::dimension2d<u32> screen = driver->getCurrentRenderTargetSize();
+    screenWidth = static_cast<s32>(screen.Width);
+    viewRect = hudRect = core::rect<s32>(0, 0, screenWidth, static_cast<s32>(screen.Height));
+
+    neck = new Neck(this, sceneManager);
+    neck->drop();
+    if (!neck->hasTexture()) {
+        grid = new Grid(this, sceneManager, theme->gridColor.value_or(video::SColor(0xf0b43232)));
+        grid->drop();
+    }
+    // The engine's colour constructor takes red, green, blue, alpha.
+    light = sceneManager->addLightSceneNode(this, core::vector3df(200.0f, 200.0f, -350.0f),
+                                            video::SColorf(0.5f, 0.1f, 0.1f, 0.1f), 1000.0f);
+    for (int fret = 0; fret < kFretCount; ++fret) {
+        Key* key = new Key(*this, fret);
+        fretKeys.push_back(key);
+        key->drop();
+    }
+    camera = sceneManager->addCameraSceneNode(this, kCameraOffset, kCameraTargetOffset, -1,
+                                              id == kLocalStageId);
+    camera->setNearValue(kCameraNear);
+    camera->setFarValue(kCameraFar);
+    setStageX(*this, 0.0f);
+}
+
+void Stage::OnRegisterSceneNode()
+{
+    if (IsVisible)
+        SceneManager->registerNodeForRendering(this, scene::ESNRP_SKY_BOX);
+    ISceneNode::OnRegisterSceneNode();
+}
+
+void setStageX(Stage& stage, float x)
+{
+    stage.setPosition(core::vector3df(x, 0.0f, 0.0f));
+    stage.updateAbsolutePosition();
+    // The camera's position follows the stage; its target is in world space.
+    stage.camera->setTarget(kCameraTargetOffset + core::vector3df(x, 0.0f, 0.0f));
+}
+
+void applyPlacement(Stage& stage, const HighwayPlacement& placement)
+{
+    stage.viewRect = placement.view;
+    stage.hudRect = placement.hud;
+    stage.hudLeft = placement.hudLeft ? 1 : 0;
+    const s32 width = placement.view.getWidth();
+    const s32 height = placement.view.getHeight();
+    if (width > 0 && height > 0)
+        stage.camera->setAspectRatio(static_cast<f32>(width) / static_cast<f32>(height));
+}
+
+u32 toAnimatorMs(double seconds)
+{
+    // A note never takes less than a millisecond nor more than about 46 days: a broken
+    // tempo cannot make the animator divide by zero or overflow.
+    constexpr double kLongest = 4.0e9;
+    const double ms = seconds * 1000.0;
+    if (!(ms >= 1.0))
+        return 1;
+    return static_cast<u32>(std::llround(std::min(ms, kLongest)));
+}
+
+Note* releaseNote(Stage& stage, int fret, bool hammerOn, int chordIndex, double tailLength,
+                  double travelTime, double startTime)
+{
+    if (fret < 0 || fret >= kFretCount)
+        return nullptr;
+    Note* note = new Note(stage, fret, hammerOn, chordIndex, tailLength, travelTime);
+    note->startTime = startTime;
+    const double speed = kStrikeDistance / travelTime;
+    const double past = kPastStrikeMargin + stage.hitWindow + tailLength;
+    const core::vector3df from = note->getPosition();
+    const core::vector3df to(from.X, from.Y, static_cast<f32>(kStrikeDepth - past));
+    moveFlyStraight(note, from, to, toAnimatorMs(past / speed + travelTime), false);
+    stage.noteLists[fret].push_back(note);
+    note->drop();
+    return note;
+}
+
+void setTravelTime(Stage& stage, double travelTime)
+{
+    const double speed = kStrikeDistance / travelTime;
+    Neck* neck = stage.neck;
+    const f32 period = 2.0f * neck->tile();
+    core::vector3df position = neck->getPosition();
+    if (position.Z < -period)
+        position.Z += period;
+    else if (position.Z > period)
+        position.Z -= period;
+    if (period > 0.0f)
+        moveFlyStraight(neck, position, position - core::vector3df(0.0f, 0.0f, period),
+                        toAnimatorMs(period / speed), true);
+    for (const std::vector<Note*>& notes : stage.noteLists) {
+        for (Note* note : notes) {
+            const core::vector3df from = note->getPosition();
+            const double rest = kPastStrikeMargin + note->tailLength;
+            const core::vector3df to(from.X, from.Y, static_cast<f32>(kStrikeDepth - rest));
+            moveFlyStraight(note, from, to, toAnimatorMs((from.Z + 300.0) / speed + rest / speed),
+                            false);
+        }
+    }
+}
+
+} // namespace fbz

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "gameplay/highway_layout.h"
+#include "gameplay/score_record.h"
+#include "gameplay/theme.h"
+
+#include <irrlicht.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace fbz
+{
+
+class Grid;
+class Key;
+class Neck;
+class Note;
+
+constexpr irr::s32 kLocalStageId = 667;
+
+// One player's highway: the parent of its fretboard, fret buttons, notes, light and camera,
+// and the owner of the player's score. Draws nothing itself.
+class Stage : public irr::scene::ISceneNode
+{
+  public:
+    // A child of the scene's root. The local player's stage has id kLocalStageId; its
+    // camera becomes the active one.
+    Stage(irr::scene::ISceneNode* parent, irr::scene::ISceneManager* sceneManager, irr::s32 id,
+          const char* playerName, irr::gui::IGUIFont* font, const Theme* theme, irr::s32 instrument,
+          bool lefthanded);
+
+    void OnRegisterSceneNode() override;
+    void render() override {}
+    const irr::core::aabbox3d<irr::f32>& getBoundingBox() const override { return box; }
+
+    irr::core::rect<irr::s32> viewRect; // 3D viewport
+    irr::core::rect<irr::s32> hudRect;  // viewport of the score display
+    irr::s32 instrument;                // 0 guitar, 1 bass
+    irr::scene::ICameraSceneNode* camera = nullptr;
+    ScoreRecord score;
+    std::vector<Key*> fretKeys;                  // index = fret
+    std::array<std::vector<Note*>, 5> noteLists; // per fret, in release order
+    std::array<Note*, 5> heldNotes{};            // the note each fret sustains, or null
+    irr::s32 nextChord = 0;                      // chord number expected next
+    irr::f32 hitWindow = 14.0f;                  // highway units either side of the line
+    irr::u8 hudLeft = 1;
+    irr::scene::ILightSceneNode* light = nullptr;
+    irr::core::aabbox3d<irr::f32> box;
+    Grid* grid = nullptr;
+    Neck* neck = nullptr;
+    irr::gui::IGUIFont* font;
+    const Theme* theme;
+    irr::u8 lefthanded;
+    std::wstring playerName;
+    irr::s32 screenWidth = 0; // render target width when built
+};
+
+// Puts the stage (and its camera) across the world at x; the i-th other player stands at
+// kStageSpacing * i, the local one at 0.
+void setStageX(Stage& stage, float x);
+
+// Starts a note on the stage: it travels from the release point to the strike line in
+// travelTime seconds and on past it until its tail is 50 units beyond. tailLength is in
+// highway units; startTime (seconds into the song) is kept on the note.
+Note* releaseNote(Stage& stage, int fret, bool hammerOn, int chordIndex, double tailLength,
+                  double travelTime, double startTime);
+
+// A tempo change: the fretboard scroll and every note in flight take the new speed of
+// 300 / travelTime units per second.
+void setTravelTime(Stage& stage, double travelTime);
+
+// Gives the stage its viewports and score display side; the camera takes the view's
+// proportions so that a narrow viewport does not squash the highway.
+void applyPlacement(Stage& stage, const HighwayPlacement& placement);
+
+// Rounds a duration in seconds to the whole milliseconds an animator takes.
+irr::u32 toAnimatorMs(double seconds);
+
+} // namespace fbz
