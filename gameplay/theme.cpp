@@ -2,9 +2,11 @@
 
 #include <irrlicht.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <cwchar>
+#include <iostream>
 
 using irr::video::SColor;
 
@@ -202,6 +204,14 @@ bool loadTheme(Theme& theme, irr::io::IFileSystem* fileSystem, const char* path,
     return true;
 }
 
+bool loadMenuTheme(Theme& theme, irr::io::IFileSystem* fileSystem)
+{
+    if (loadTheme(theme, fileSystem, "data/theme.xml"))
+        return true;
+    std::cerr << "Failed to load data/theme.xml" << std::endl;
+    return false;
+}
+
 void setThemeDefaults(Theme& theme)
 {
     theme.bgColor = SColor(0x96000000);
@@ -220,7 +230,9 @@ void completeTheme(Theme& theme, std::vector<std::string>& missing)
                              const char* name) {
         if (!color) {
             color = fallback;
-            missing.push_back(std::string("misc_colors.") + name);
+            const std::string item = std::string("misc_colors.") + name;
+            if (std::find(missing.begin(), missing.end(), item) == missing.end())
+                missing.push_back(item);
         }
     };
     completeColor(theme.bgColor, defaults.bgColor, "bg_color");

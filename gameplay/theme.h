@@ -47,6 +47,10 @@ extern const std::array<const char*, kMenuColorCount> kMenuColorNames;
 bool loadTheme(Theme& theme, irr::io::IFileSystem* fileSystem, const char* path,
                std::vector<std::string>* missing = nullptr);
 
+// The menus' theme: data/theme.xml without defaults. When it cannot be read,
+// "Failed to load data/theme.xml" goes to standard error and false is returned.
+bool loadMenuTheme(Theme& theme, irr::io::IFileSystem* fileSystem);
+
 // Fills theme with the built-in play-screen colours.
 void setThemeDefaults(Theme& theme);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gameplay/play_textures.h"
+#include "gameplay/play_assets.h"
 #include "gameplay/stage.h"
 #include "gameplay/theme.h"
 

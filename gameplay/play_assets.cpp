@@ -1,4 +1,4 @@
-#include "gameplay/play_textures.h"
+#include "gameplay/play_assets.h"
 
 #include <irrlicht.h>
 
@@ -114,6 +114,19 @@ void loadMeshes(IrrlichtDevice* device)
         else
             ++i;
     }
+}
+
+void preparePlayScreen(IrrlichtDevice* device)
+{
+    device->getSceneManager()->getParameters()->setAttribute(scene::ALLOW_ZWRITE_ON_TRANSPARENT,
+                                                             true);
+    video::IVideoDriver* driver = device->getVideoDriver();
+    driver->setTextureCreationFlag(video::ETCF_ALWAYS_32_BIT, true);
+    driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, false);
+    createPlayTextures(driver);
+    createTailTextures(driver);
+    loadMeshes(device);
+    splitHitGlow(driver);
 }
 
 int splitHitGlow(video::IVideoDriver* driver)

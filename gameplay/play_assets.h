@@ -12,6 +12,10 @@ class IVideoDriver;
 namespace fbz
 {
 
+// The play screen's shared resources, made once at start-up before the theme: the scene
+// and texture settings, the named textures, the meshes and the hit-glow frames.
+void preparePlayScreen(irr::IrrlichtDevice* device);
+
 // The eleven 1x1 colour textures the highway looks up by name ("red", "lred", "white", ...).
 void createPlayTextures(irr::video::IVideoDriver* driver);
 
