@@ -37,8 +37,8 @@ TEST_F(HighwayTest, AStageBuildsItsBoardKeysLightAndCamera)
     ASSERT_NE(stage->neck, nullptr);
     EXPECT_FALSE(stage->neck->hasTexture());
     EXPECT_NE(stage->grid, nullptr) << "without data/neck.png the lane lines are drawn";
-    EXPECT_EQ(stage->score.level, 1);
-    EXPECT_EQ(stage->score.judged, 0);
+    EXPECT_EQ(int{stage->score.level}, 1) << "fields are read by value: the record is packed";
+    EXPECT_EQ(int{stage->score.judged}, 0);
     EXPECT_EQ(scene->getActiveCamera(), stage->camera);
     EXPECT_FLOAT_EQ(stage->camera->getNearValue(), 20.0f);
     EXPECT_FLOAT_EQ(stage->camera->getFarValue(), 370.0f);
