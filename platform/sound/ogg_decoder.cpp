@@ -86,6 +86,10 @@ Result OggDecoder::open(const char* path)
     if (opened != 0)
         return openResult(opened);
     file->open = true;
+    // With a chained file the library may stand in a later link after opening.
+    if (ov_seekable(&file->vorbis) && ov_streams(&file->vorbis) > 1 &&
+        ov_pcm_seek(&file->vorbis, 0) != 0)
+        return kResultFileBad;
     const vorbis_info* format = ov_info(&file->vorbis, -1);
     if (!format || format->channels < 1 || format->channels > 2 || format->rate < 1 ||
         format->rate > kMaxRate)

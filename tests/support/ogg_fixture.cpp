@@ -70,7 +70,7 @@ bool encode(std::FILE* file, const OggTone& tone)
     vorbis_comment_init(&enc.comment);
     vorbis_analysis_init(&enc.dsp, &enc.info);
     vorbis_block_init(&enc.dsp, &enc.block);
-    ogg_stream_init(&enc.stream, 1);
+    ogg_stream_init(&enc.stream, tone.serial);
     enc.started = true;
 
     ogg_packet header, commentHeader, codebooks;

@@ -11,6 +11,7 @@ struct OggTone {
     int rate = 22050;
     double frequency = 440.0; // Hz of the sine wave
     float amplitude = 0.5f;   // 0 gives silence
+    int serial = 1;           // of the Ogg stream; files joined into one need different ones
 };
 
 // Writes an Ogg Vorbis file holding a sine tone; false when it cannot be written.
