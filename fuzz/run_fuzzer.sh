@@ -3,14 +3,15 @@
 # it for SECONDS (default 60) on its corpus in fuzz/corpus-TARGET. Targets:
 #   chart     the chart loader and the song id, fed a notes.mid
 #   song_db   the song database reader, fed a song_db.xml
+#   settings  the settings loader, fed a config.xml
 #   master_reply  the master server's list and root page readers and the name encoding
 # Crash inputs land in build/fuzz/crashes/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-target=${1:?usage: fuzz/run_fuzzer.sh chart|song_db|master_reply [SECONDS]}
+target=${1:?usage: fuzz/run_fuzzer.sh chart|song_db|master_reply|settings [SECONDS]}
 seconds=${2:-60}
 case "$target" in
-  chart|song_db|master_reply) ;;
+  chart|song_db|master_reply|settings) ;;
   *) echo "unknown target: $target" >&2; exit 2 ;;
 esac
 build=build/fuzz
@@ -33,6 +34,8 @@ if [ -z "$(ls -A "$corpus")" ]; then
     printf 'HTTP/1.1 200 OK\r\n\r\n-list-\n10.0.0.5:50505 2 4 0.900000 Friday Night Jam\n1.2.3.4:1 0 8 0.9 A\n' \
       > "$corpus/seed-list.txt"
     printf '<html><a href="http://list.example.org/">moved</a></html>' > "$corpus/seed-root.html"
+  elif [ "$target" = settings ]; then
+    printf '<?xml version="1.0"?>\n<display vsync="0" fullscreen="0" widthxheight="0" show_player2="2" />\n<settings stream="1" lefthanded="0" volume="1.000000" error_volume="0.100000" name="New_Player" speed_multiplier="1.000000" />\n<net IP="127.0.0.1" masterserver="localhost" mode="0" />\n<j_keys fret1="0" strum2="-2" />\n<music dir="/songs" />\n' > "$corpus/seed-config.xml"
   else
     # A header and two entries, in UTF-16LE.
     printf '\xff\xfe' > "$corpus/seed-two-entries.xml"
