@@ -2,6 +2,7 @@
 
 #include "persistence/game_settings.h"
 #include "platform/display/display_modes.h"
+#include "platform/sound/sound_system.h"
 
 #include <vector>
 
@@ -48,6 +49,7 @@ struct Game {
     char appDirectory[kPathSize] = {}; // working directory at start: holds data/ and config.xml
     char configPath[kPathSize + 1] = {};
     GameSettings settings = {};
+    sound::System* soundSystem = nullptr;
     irr::IrrlichtDevice* device = nullptr;
     irr::video::IVideoDriver* driver = nullptr;          // borrowed from device
     irr::scene::ISceneManager* sceneManager = nullptr;   // borrowed from device

@@ -3,6 +3,7 @@
 #include "shell/main_event_receiver.h"
 #include "shell/window_device.h"
 
+#include "gameplay/sound_stream.h"
 #include "persistence/code_page_text.h"
 
 #include <irrlicht.h>
@@ -44,6 +45,20 @@ void forgetInGameReceiverAndSettings(Game& game)
     GameSettings fresh = {};
     setDefaults(fresh);
     game.settings = fresh;
+}
+
+// Streams are decoded by the sound system's per-frame update. Failures are logged and
+// start-up goes on; when the capability query fails the system's own speaker mode stays.
+void createSoundSystem(Game& game)
+{
+    game.soundSystem = new sound::System;
+    sound::SpeakerMode speakerMode = sound::kSpeakerModeStereo;
+    game.soundSystem->getSpeakerMode(&speakerMode);
+    unsigned capabilities = sound::kCapsNone;
+    reportSoundResult(game.soundSystem->getDriverCaps(0, &capabilities, &speakerMode));
+    reportSoundResult(game.soundSystem->setSpeakerMode(speakerMode));
+    reportSoundResult(
+        game.soundSystem->init(sound::kDefaultChannels, sound::kInitStreamFromUpdate, nullptr));
 }
 
 // config.xml lives in the folder the game starts from, which also holds data/.
@@ -103,6 +118,7 @@ Game::Game()
     clearFlags(*this);
     openErrorLog();
     forgetInGameReceiverAndSettings(*this);
+    createSoundSystem(*this);
 
     // Keeps a bare X server from resetting between the probe and the window.
     const DisplayServerHold displayHold;

@@ -64,8 +64,12 @@ void runFrame(bool idle, Game& game)
         game.device->sleep(kIdleSleepMs, false);
         std::this_thread::yield();
     }
-    if (!game.device->isWindowActive() && idle)
-        game.device->sleep(kInactiveSleepMs, false);
+    if (!game.device->isWindowActive()) {
+        game.soundSystem->update();
+        if (idle)
+            game.device->sleep(kInactiveSleepMs, false);
+    }
+    game.soundSystem->update();
     drawFrame(game);
 }
 

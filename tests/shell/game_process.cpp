@@ -42,7 +42,8 @@ void StartFolder::write(const std::string& name, const std::string& bytes) const
     out << bytes;
 }
 
-GameProcess::GameProcess(const StartFolder& folder, const std::string& display)
+GameProcess::GameProcess(const StartFolder& folder, const std::string& display,
+                         const std::vector<std::pair<std::string, std::string>>& environment)
 {
     const char* build = std::getenv("FBZ_BINARY_DIR");
     const std::string game = std::string(build != nullptr ? build : ".") + "/shell/fretblaze";
@@ -56,6 +57,8 @@ GameProcess::GameProcess(const StartFolder& folder, const std::string& display)
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
     setenv("DISPLAY", display.c_str(), 1);
+    for (const auto& [name, value] : environment)
+        setenv(name.c_str(), value.c_str(), 1);
     execl(game.c_str(), game.c_str(), static_cast<char*>(nullptr));
     _exit(127);
 }

@@ -3,6 +3,8 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace fbz::test
 {
@@ -30,7 +32,9 @@ class StartFolder
 class GameProcess
 {
   public:
-    GameProcess(const StartFolder& folder, const std::string& display);
+    // environment: variables set for the game on top of the test's own.
+    GameProcess(const StartFolder& folder, const std::string& display,
+                const std::vector<std::pair<std::string, std::string>>& environment = {});
     ~GameProcess();
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;

@@ -64,9 +64,10 @@ std::vector<DisplayMode> modesOn(const std::string& display)
 }
 
 // Starts the game, waits for its window, closes it and returns the window and exit code.
-int runUntilClosed(const StartFolder& folder, const PrivateXServer& server, WindowInfo& window)
+int runUntilClosed(const StartFolder& folder, const PrivateXServer& server, WindowInfo& window,
+                   const std::vector<std::pair<std::string, std::string>>& environment = {})
 {
-    GameProcess game(folder, server.display());
+    GameProcess game(folder, server.display(), environment);
     if (!test::waitForWindow(server.display(), "Fretblaze", kStartSeconds, window)) {
         ADD_FAILURE() << "no window titled Fretblaze; stdout: " << folder.read("stdout.txt")
                       << " error.log: " << folder.read("error.log");
@@ -135,6 +136,29 @@ TEST(GameStartup, WithoutOpenGLTheSoftwareRendererOpensTheWindow)
     EXPECT_EQ(runUntilClosed(folder, server, window), 0) << folder.read("error.log");
     EXPECT_EQ(window.width, 800);
     EXPECT_EQ(window.height, 600);
+}
+
+TEST(GameStartup, WithoutASoundDeviceItLogsTheFailureAndGoesOn)
+{
+    PrivateXServer server(800, 600, kNoReset);
+    ASSERT_TRUE(server.running()) << "Xvfb could not be started";
+    StartFolder folder;
+    WindowInfo window;
+    EXPECT_EQ(runUntilClosed(folder, server, window, {{"ALSOFT_DRIVERS", "no-such-driver"}}), 0);
+    const std::string log = folder.read("error.log");
+    EXPECT_EQ(log.rfind("FMOD error! (", 0), 0u) << log;
+    EXPECT_FALSE(folder.read("config.xml").empty());
+}
+
+TEST(GameStartup, WithTheNullSoundDeviceNoSoundFailureIsLogged)
+{
+    PrivateXServer server(800, 600, kNoReset);
+    ASSERT_TRUE(server.running()) << "Xvfb could not be started";
+    StartFolder folder;
+    WindowInfo window;
+    EXPECT_EQ(runUntilClosed(folder, server, window, {{"ALSOFT_DRIVERS", "null"}}), 0);
+    EXPECT_EQ(folder.read("error.log").find("FMOD error!"), std::string::npos)
+        << folder.read("error.log");
 }
 
 TEST(GameStartup, WithoutAnyDisplayItSaysWhyAndFails)
