@@ -9,6 +9,13 @@ MainEventReceiver::MainEventReceiver(Game& game) : game(game) {}
 
 bool MainEventReceiver::OnEvent(const irr::SEvent& event)
 {
+    // Escape from the menus returns to a song that is still running.
+    if (event.EventType == irr::EET_KEY_INPUT_EVENT && event.KeyInput.Key == irr::KEY_ESCAPE &&
+        event.KeyInput.PressedDown) {
+        if (game.playing)
+            installInGameReceiver(game);
+        return true;
+    }
     if (event.EventType != irr::EET_USER_EVENT)
         return false;
     switch (event.UserEvent.UserData1) {
