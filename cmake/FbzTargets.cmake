@@ -15,8 +15,11 @@ function(fbz_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gtest_main GTest::gmock)
   add_test(NAME ${name} COMMAND ${name})
+  # Servers started by tests announce themselves to a loopback address where nothing listens
+  # (the connect is refused at once), never to a real master server or to the fake one that a
+  # master-server test runs on 127.0.0.1 at the same time.
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "FBZ_SOURCE_DIR=${PROJECT_SOURCE_DIR};FBZ_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    ENVIRONMENT "FBZ_SOURCE_DIR=${PROJECT_SOURCE_DIR};FBZ_BINARY_DIR=${PROJECT_BINARY_DIR};FBZ_MASTER_HOST=127.0.0.3")
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   endif()

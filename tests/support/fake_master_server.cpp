@@ -1,6 +1,7 @@
 #include "tests/support/fake_master_server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -32,7 +33,7 @@ void sendAll(int connection, const std::string& bytes)
 
 FakeMasterServer::FakeMasterServer()
 {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int yes = 1;
     ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_in address{};
@@ -47,7 +48,7 @@ FakeMasterServer::FakeMasterServer()
         listener_ = -1;
         return;
     }
-    if (::pipe(stopPipe_) != 0) {
+    if (::pipe2(stopPipe_, O_CLOEXEC) != 0) {
         ::close(listener_);
         listener_ = -1;
         skipReason_ = "no pipe";
@@ -122,7 +123,7 @@ void FakeMasterServer::serve()
             continue;
         if (waits[1].revents != 0)
             break;
-        int connection = ::accept(listener_, nullptr, nullptr);
+        int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0)
             continue;
         connections_.emplace_back(&FakeMasterServer::answer, this, connection);
