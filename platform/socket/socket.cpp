@@ -238,7 +238,7 @@ int SocketPoller::wait(int timeoutMs)
 
 bool SocketPoller::readable(int index) const
 {
-    return (entries_[static_cast<std::size_t>(index)].revents & (POLLIN | POLLHUP)) != 0;
+    return (entries_[static_cast<std::size_t>(index)].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
 bool SocketPoller::writable(int index) const
@@ -248,7 +248,7 @@ bool SocketPoller::writable(int index) const
 
 bool SocketPoller::failed(int index) const
 {
-    return (entries_[static_cast<std::size_t>(index)].revents & (POLLERR | POLLNVAL)) != 0;
+    return (entries_[static_cast<std::size_t>(index)].revents & POLLNVAL) != 0;
 }
 
 WakePipe::WakePipe()

@@ -68,10 +68,11 @@ class SocketPoller
     int add(SocketHandle socket, bool wantRead, bool wantWrite);
     // Number of entries with events, 0 on time-out, -1 on failure.
     int wait(int timeoutMs);
-    // Data, end of stream or hang-up: a read will not block.
+    // Data, end of stream, hang-up or an error: a read will not block, and a failing read
+    // reports the error (as Winsock's select reports a reset connection as readable).
     bool readable(int index) const;
     bool writable(int index) const;
-    // An error condition on the socket or a descriptor that is not open.
+    // A descriptor that is not open.
     bool failed(int index) const;
 
   private:

@@ -6,6 +6,7 @@ namespace fbz
 // Winsock error codes used by name in our code; the rest of the table lives with
 // socketErrorText.
 constexpr int kSockInterrupted = 10004;
+constexpr int kSockTooManySockets = 10024;
 constexpr int kSockWouldBlock = 10035;
 constexpr int kSockInProgress = 10036;
 constexpr int kSockAddressInUse = 10048;

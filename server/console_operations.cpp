@@ -1,0 +1,57 @@
+#include "server/game_server.h"
+
+namespace fbz
+{
+
+namespace
+{
+const char kKickNotice[] = "You were kicked";
+} // namespace
+
+// Console thread: each operation holds passLock_, so the server thread is in its wait (or
+// between passes) and no slot changes under it; the wake-up makes the server rebuild its
+// wait from the changed slots.
+std::vector<PlayerListEntry> GameServer::players()
+{
+    std::lock_guard<std::mutex> lock(passLock_);
+    std::vector<PlayerListEntry> list;
+    for (const std::unique_ptr<ClientSlot>& slot : clients_)
+        list.push_back({slot->clientId, std::string(slot->nameText())});
+    return list;
+}
+
+void GameServer::sayToAll(std::string_view text)
+{
+    std::lock_guard<std::mutex> lock(passLock_);
+    Message message;
+    makeText(message, text);
+    for (const std::unique_ptr<ClientSlot>& slot : clients_)
+        sendTo(*slot, message);
+    listChangedWhileWaiting_ = true;
+    wake_.signal();
+}
+
+bool GameServer::kick(std::uint8_t clientId)
+{
+    std::lock_guard<std::mutex> lock(passLock_);
+    for (const std::unique_ptr<ClientSlot>& slot : clients_) {
+        if (slot->clientId != clientId)
+            continue;
+        Message notice;
+        makeText(notice, kKickNotice);
+        sendTo(*slot, notice);
+        depart(*slot);
+        listChangedWhileWaiting_ = true;
+        wake_.signal();
+        return true;
+    }
+    return false;
+}
+
+void GameServer::setMaxPlayers(std::uint8_t maxPlayers)
+{
+    std::lock_guard<std::mutex> lock(passLock_);
+    maxPlayers_ = maxPlayers;
+}
+
+} // namespace fbz

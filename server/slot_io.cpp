@@ -1,0 +1,111 @@
+#include "server/game_server.h"
+
+#include "platform/socket/socket_error.h"
+
+#include <cstring>
+
+namespace fbz
+{
+
+namespace
+{
+const char kDroppedFrame[] = "Send buffer to small, packet was dropped.";
+} // namespace
+
+bool GameServer::receive(ClientSlot& slot)
+{
+    const int room = kRecvBufferSize - slot.recvCount;
+    const int received = recvSocket(slot.socket, slot.recvBuffer.data() + slot.recvCount, room);
+    if (received == 0) {
+        out("Socket " + std::to_string(slot.socket) + " was closed by the client. Shutting down.");
+        return false;
+    }
+    if (received < 0) {
+        const int code = lastSocketError();
+        if (code == kSockWouldBlock)
+            return true;
+        slot.lastError = code;
+        return false;
+    }
+    slot.recvCount += received;
+    return handleFrames(slot) == FrameOutcome::Stay;
+}
+
+bool GameServer::flush(ClientSlot& slot)
+{
+    std::lock_guard<std::mutex> lock(sendLock_);
+    if (slot.sendCount == 0)
+        return true;
+    const int sent = sendSocket(slot.socket, slot.sendBuffer.data(), slot.sendCount);
+    if (sent < 0) {
+        const int code = lastSocketError();
+        if (code == kSockWouldBlock)
+            return true;
+        slot.lastError = code;
+        return false;
+    }
+    std::memmove(slot.sendBuffer.data(), slot.sendBuffer.data() + sent,
+                 static_cast<std::size_t>(slot.sendCount - sent));
+    slot.sendCount -= sent;
+    return true;
+}
+
+void GameServer::sendTo(ClientSlot& slot, const Message& message)
+{
+    const int length = kSenderByteSize + message.size();
+    {
+        std::lock_guard<std::mutex> lock(sendLock_);
+        if (slot.sendCount + length > kSendBufferSize) {
+            error(kDroppedFrame);
+            return;
+        }
+        std::uint8_t* end = slot.sendBuffer.data() + slot.sendCount;
+        end[0] = 0; // the server is the author
+        std::memcpy(end + kSenderByteSize, message.data(),
+                    static_cast<std::size_t>(message.size()));
+        slot.sendCount += length;
+    }
+    flush(slot);
+}
+
+void GameServer::relayTo(const ClientSlot& source, ClientSlot& target)
+{
+    const int length = kSenderByteSize + messageSize(source.recvBuffer[kSenderByteSize]);
+    std::lock_guard<std::mutex> lock(sendLock_);
+    if (target.sendCount + length > kSendBufferSize) {
+        error(kDroppedFrame);
+        return;
+    }
+    std::uint8_t* end = target.sendBuffer.data() + target.sendCount;
+    std::memcpy(end, source.recvBuffer.data(), static_cast<std::size_t>(length));
+    // The sender byte always names the connection the frame arrived on.
+    end[0] = source.clientId;
+    target.sendCount += length;
+}
+
+void GameServer::relayToOthers(const ClientSlot& source)
+{
+    for (const std::unique_ptr<ClientSlot>& target : clients_)
+        if (target->clientId != source.clientId)
+            relayTo(source, *target);
+}
+
+void GameServer::relayToAll(const ClientSlot& source)
+{
+    for (const std::unique_ptr<ClientSlot>& target : clients_)
+        relayTo(source, *target);
+}
+
+void GameServer::relayToWatchers(const ClientSlot& source)
+{
+    for (const std::unique_ptr<ClientSlot>& target : clients_)
+        if (target->clientId != source.clientId && target->watchesPlay == 1)
+            relayTo(source, *target);
+}
+
+void GameServer::markForClosing(ClientSlot& slot)
+{
+    slot.pollException = true;
+}
+
+} // namespace fbz

@@ -1,0 +1,243 @@
+#include "tests/server/server_fixture.h"
+
+#include <sys/socket.h>
+
+#include <random>
+#include <string>
+
+namespace fbz::test
+{
+namespace
+{
+
+TEST_F(ServerTest, ProtocolErrorsCloseTheConnectionWithTheirLogLine)
+{
+    struct Case {
+        const char* what;
+        bool loggedIn;
+        Bytes bytes;
+        LogStream stream;
+        std::string line;
+    };
+    const std::string unauthenticated =
+        "unauthenticated client tried sending something different than the version packet, "
+        "packet id: ";
+    Bytes playerInfo(74, 0);
+    playerInfo[1] = 11;
+    Bytes versionReply(72, 0);
+    versionReply[1] = 10;
+    const Case cases[] = {
+        {"Ready before login", false, {0, 13, 1}, LogStream::Output, unauthenticated + "13"},
+        {"StartGame before login", false, {0, 19}, LogStream::Output, unauthenticated + "19"},
+        {"id 22 before login", false, {0, 22}, LogStream::Error, "Error while parsing data"},
+        {"id 255 after login",
+         true,
+         {0, 255, 1, 2, 3},
+         LogStream::Error,
+         "Error while parsing data"},
+        {"VersionReply from a client", true, versionReply, LogStream::Error,
+         "Error while parsing data"},
+        {"PlayerInfo from a client", true, playerInfo, LogStream::Error,
+         "Error while parsing data"},
+        {"PlayerLeft from a client",
+         true,
+         {0, 12, 1},
+         LogStream::Error,
+         "Error while parsing data"},
+        {"LobbyLeader from a client",
+         true,
+         {0, 14, 1},
+         LogStream::Error,
+         "Error while parsing data"},
+    };
+    startServer();
+    auto member = join("Ann");
+    int errorLines = 0;
+    int unauthenticatedLines = 0;
+    for (const Case& c : cases) {
+        auto client = connect();
+        if (c.loggedIn) {
+            ASSERT_NE(client->login("Bad"), 0) << c.what;
+            ASSERT_FALSE(member->readUntil(MessageId::PlayerInfo).empty()) << c.what;
+        }
+        ASSERT_TRUE(client->send(c.bytes)) << c.what;
+        EXPECT_TRUE(client->waitClosed()) << c.what;
+        (c.stream == LogStream::Error ? errorLines : unauthenticatedLines) += 1;
+        const int times = c.stream == LogStream::Error ? errorLines : 1;
+        EXPECT_TRUE(log.waitFor(c.stream, c.line, times)) << c.what;
+        EXPECT_EQ(idOf(member->readUntil(MessageId::PlayerLeft)), MessageId::PlayerLeft) << c.what;
+    }
+}
+
+TEST_F(ServerTest, ClientClosingItsEndIsLoggedWithoutAnErrorText)
+{
+    startServer();
+    auto ann = join("Ann");
+    auto bob = join("Bob", {ann.get()});
+    bob->close();
+    EXPECT_TRUE(log.waitForPart(LogStream::Output, " was closed by the client. Shutting down."));
+    EXPECT_TRUE(log.waitFor(LogStream::Output, "Client ID 2 disconnected"));
+    EXPECT_EQ(ann->readFrame(), byteFrame(0, MessageId::PlayerLeft, 2));
+    EXPECT_TRUE(log.lines(LogStream::Error).empty());
+}
+
+TEST_F(ServerTest, ResetByThePeerLogsTheReadErrorInWords)
+{
+    startServer();
+    auto ann = join("Ann");
+    // A linger time of 0 makes close() reset the connection.
+    const linger reset{1, 0};
+    ::setsockopt(ann->socket(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    ann->close();
+    EXPECT_TRUE(log.waitFor(LogStream::Error, "Read error: Connection reset by peer (10054)"));
+    EXPECT_TRUE(log.waitFor(LogStream::Output, "Client ID 1 disconnected"));
+}
+
+TEST_F(ServerTest, FullSendBufferDropsTheFrameForThatClientOnly)
+{
+    startServer();
+    auto talker = join("Talker");
+    // A member with a tiny receive window that never reads.
+    auto stuck = std::make_unique<TestClient>(port, 1024);
+    ASSERT_TRUE(stuck->send(versionFrame("Stuck")));
+    ASSERT_FALSE(talker->readUntil(MessageId::PlayerInfo).empty());
+    auto reader = join("Reader", {talker.get()});
+
+    // Chat until the stuck member's buffers are full and a frame is dropped for it.
+    int sent = 0;
+    const int kMaxLines = 20000;
+    while (log.count(LogStream::Error, "Send buffer to small, packet was dropped.") == 0 &&
+           sent < kMaxLines) {
+        ASSERT_TRUE(talker->send(textFrame(1, "line " + std::to_string(sent))));
+        ASSERT_EQ(reader->readFrame(), textFrame(1, "line " + std::to_string(sent)));
+        ++sent;
+    }
+    ASSERT_LT(sent, kMaxLines) << "no frame was ever dropped";
+    // The reader got every line, the stuck member is still connected.
+    for (int i = 0; i < 5; ++i, ++sent) {
+        ASSERT_TRUE(talker->send(textFrame(1, "line " + std::to_string(sent))));
+        EXPECT_EQ(reader->readFrame(), textFrame(1, "line " + std::to_string(sent)));
+    }
+    EXPECT_EQ(log.count(LogStream::Output, "Client ID 2 disconnected"), 0);
+    EXPECT_EQ(server->players().size(), 3u);
+}
+
+TEST_F(ServerTest, PortInUseIsLoggedInWords)
+{
+    startServer();
+    RecordingLog secondLog;
+    GameServer second("second", port, 4, true, secondLog);
+    second.start(true);
+    EXPECT_TRUE(
+        secondLog.waitFor(LogStream::Error, "bind() failed: Address already in use (10048)"));
+    EXPECT_TRUE(
+        secondLog.waitFor(LogStream::Output, "establish listener: Address already in use (10048)"));
+    second.stop();
+    const std::vector<std::string> lines = secondLog.lines(LogStream::Output);
+    const std::vector<std::string> expected = {
+        "Starting server...", "Establishing the listener...", "",
+        "establish listener: Address already in use (10048)", "Stopping server..."};
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(ServerTest, AllIdsInUseTheNextConnectionIsClosedAtOnce)
+{
+    startServer(255);
+    std::vector<std::unique_ptr<TestClient>> clients;
+    for (int i = 1; i <= 255; ++i)
+        clients.push_back(connect());
+    waitAccepted(255);
+    EXPECT_TRUE(log.waitFor(LogStream::Output,
+                            "WARNING: More than 63 client connections accepted.  This will not "
+                            "work reliably on some Winsock stacks!",
+                            255 - 63));
+    auto refused = connect();
+    EXPECT_TRUE(refused->waitClosed());
+    EXPECT_TRUE(log.waitForPart(LogStream::Error, "All 255 client IDs are in use"));
+    EXPECT_EQ(log.count(LogStream::Output, "Client ID 0"), 0);
+    EXPECT_EQ(log.count(LogStream::Output, "Client ID 256"), 0);
+
+    // The ids in use still work, and a freed one is given out again.
+    EXPECT_EQ(clients[200]->login("Two hundred and one"), 201);
+    clients[9]->close();
+    ASSERT_TRUE(log.waitFor(LogStream::Output, "Client ID 10 disconnected"));
+    auto again = connect();
+    EXPECT_EQ(again->login("Ten"), 10);
+}
+
+TEST_F(ServerTest, GarbagePeersNeitherCrashTheServerNorStallMembers)
+{
+    startServer(64);
+    auto ann = join("Ann");
+    auto bob = join("Bob", {ann.get()});
+    std::mt19937 random(12345);
+    for (int round = 0; round < 40; ++round) {
+        TestClient garbage(port);
+        Bytes bytes(1 + random() % 2000);
+        for (std::uint8_t& byte : bytes)
+            byte = static_cast<std::uint8_t>(random());
+        garbage.send(bytes);
+        garbage.waitClosed(round % 4 == 0 ? kWaitMs : 0);
+        ASSERT_TRUE(ann->send(textFrame(1, "still here " + std::to_string(round))));
+        ASSERT_EQ(bob->readUntil(MessageId::TextMessage),
+                  textFrame(1, "still here " + std::to_string(round)));
+    }
+}
+
+TEST_F(ServerTest, StopClosesEveryConnectionWithoutAMessage)
+{
+    startServer();
+    auto ann = join("Ann");
+    auto silent = connect();
+    waitAccepted(2);
+    server->stop();
+    EXPECT_TRUE(ann->waitClosed());
+    EXPECT_TRUE(silent->waitClosed());
+    EXPECT_EQ(server->listeningPort(), 0);
+    EXPECT_TRUE(log.waitFor(LogStream::Output, "Stopping server..."));
+    server.reset();
+}
+
+TEST(ServerStart, StartAfterAStopWaitsThreeSecondsAndGivesUp)
+{
+    RecordingLog log;
+    GameServer server("stopped", 0, 4, true, log);
+    server.stop();
+    server.start(true);
+    const std::vector<std::string> expected = {"Stopping server...",
+                                               "Server has not shut down yet, waiting 3 seconds",
+                                               "Server seems to have crashed, giving up."};
+    EXPECT_EQ(log.lines(LogStream::Output), expected);
+    EXPECT_EQ(server.listeningPort(), 0);
+}
+
+TEST_F(ServerTest, ConsoleOperationsListSayAndKick)
+{
+    startServer();
+    auto ann = join("Ann");
+    auto bob = join("Bob", {ann.get()});
+    auto silent = connect();
+    waitAccepted(3);
+    const std::vector<PlayerListEntry> players = server->players();
+    ASSERT_EQ(players.size(), 3u);
+    EXPECT_EQ(players[0].name, "Ann");
+    EXPECT_EQ(players[1].clientId, 2);
+    EXPECT_EQ(players[2].name, "");
+
+    server->sayToAll("Hello all");
+    for (TestClient* client : {ann.get(), bob.get(), silent.get()})
+        EXPECT_EQ(client->readFrame(), textFrame(0, "Hello all"));
+
+    EXPECT_FALSE(server->kick(7));
+    EXPECT_TRUE(server->kick(1));
+    EXPECT_EQ(ann->readFrame(), textFrame(0, "You were kicked"));
+    EXPECT_TRUE(ann->waitClosed());
+    EXPECT_EQ(bob->readFrame(), byteFrame(0, MessageId::PlayerLeft, 1));
+    EXPECT_EQ(bob->readFrame(), byteFrame(0, MessageId::LobbyLeader, 2));
+    // The server goes on serving after the list changed under its wait.
+    ASSERT_TRUE(bob->send(textFrame(2, "after kick")));
+    EXPECT_EQ(silent->readUntil(MessageId::TextMessage), textFrame(2, "after kick"));
+}
+
+} // namespace
+} // namespace fbz::test

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "server/game_server.h"
+#include "tests/support/recording_log.h"
+#include "tests/support/test_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace fbz::test
+{
+
+// A started LAN-only server on a free loopback port, with its log recorded.
+class ServerTest : public ::testing::Test
+{
+  protected:
+    void startServer(int maxPlayers = 8)
+    {
+        server = std::make_unique<GameServer>("test", 0, maxPlayers, true, log);
+        server->start(true);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        while (server->listeningPort() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        port = server->listeningPort();
+        ASSERT_NE(port, 0) << "server did not listen";
+    }
+
+    void TearDown() override
+    {
+        if (server)
+            server->stop();
+    }
+
+    std::unique_ptr<TestClient> connect(int receiveBufferBytes = 0)
+    {
+        auto client = std::make_unique<TestClient>(port, receiveBufferBytes);
+        EXPECT_TRUE(client->connected());
+        return client;
+    }
+
+    // Connects and logs in; reads the newcomer's whole welcome (up to GameMode) and the
+    // PlayerInfo about it that each earlier member receives.
+    std::unique_ptr<TestClient> join(const std::string& name,
+                                     const std::vector<TestClient*>& members = {})
+    {
+        auto client = connect();
+        EXPECT_TRUE(client->send(versionFrame(name)));
+        EXPECT_FALSE(client->readUntil(MessageId::GameMode).empty()) << name << " not welcomed";
+        for (TestClient* member : members)
+            EXPECT_FALSE(member->readUntil(MessageId::PlayerInfo).empty());
+        return client;
+    }
+
+    // Waits until the server has given a connection the client id `id` (by its log).
+    void waitAccepted(int id)
+    {
+        ASSERT_TRUE(log.waitFor(LogStream::Output, "Client ID " + std::to_string(id)));
+    }
+
+    RecordingLog log;
+    std::unique_ptr<GameServer> server;
+    std::uint16_t port = 0;
+};
+
+inline MessageId idOf(const Bytes& frame)
+{
+    return static_cast<MessageId>(frame.at(1));
+}
+
+} // namespace fbz::test

@@ -1,0 +1,218 @@
+#include "tests/server/server_fixture.h"
+
+#include <string>
+
+namespace fbz::test
+{
+namespace
+{
+
+// Three members: Ann (id 1, leader), Bob (2), Cy (3), every welcome read.
+class RelayTest : public ServerTest
+{
+  protected:
+    void SetUp() override
+    {
+        startServer();
+        ann = join("Ann");
+        bob = join("Bob", {ann.get()});
+        cy = join("Cy", {ann.get(), bob.get()});
+    }
+
+    // Sends a chat line from `from` and waits until `to` receives it: the server has handled
+    // everything `from` sent before.
+    void settle(TestClient& from, std::uint8_t fromId, TestClient& to)
+    {
+        ASSERT_TRUE(from.send(textFrame(fromId, "settle")));
+        ASSERT_EQ(to.readUntil(MessageId::TextMessage), textFrame(fromId, "settle"));
+    }
+
+    std::unique_ptr<TestClient> ann, bob, cy;
+};
+
+TEST_F(RelayTest, SenderByteIsRewrittenToTheConnectionsId)
+{
+    ASSERT_TRUE(bob->send(intFrame(77, MessageId::Instrument, 1)));
+    EXPECT_EQ(ann->readFrame(), intFrame(2, MessageId::Instrument, 1));
+    EXPECT_EQ(cy->readFrame(), intFrame(2, MessageId::Instrument, 1));
+    EXPECT_TRUE(bob->quietFor(200)) << "not back to the sender";
+}
+
+TEST_F(RelayTest, FramesToAllOthersIncludingReservedKinds)
+{
+    const std::vector<Bytes> frames = {
+        textFrame(3, "hello"),
+        byteFrame(3, MessageId::FileCheck, 1),
+        intFrame(3, MessageId::Instrument, 0),
+        byteFrame(3, MessageId::Reserved4, 9),
+        {3, 6, 1, 2, 3, 4},
+        {3, 7, 1, 2, 3, 4, 5},
+        {3, 8},
+        scoreFrame(3, MessageId::EndOfSongReport, 10.0, 1, 2),
+    };
+    for (const Bytes& frame : frames) {
+        ASSERT_TRUE(cy->send(frame));
+        EXPECT_EQ(ann->readFrame(), frame) << "id " << int(frame[1]);
+        EXPECT_EQ(bob->readFrame(), frame) << "id " << int(frame[1]);
+    }
+    EXPECT_TRUE(log.waitFor(LogStream::Output, "Cy: hello"));
+}
+
+TEST_F(RelayTest, InSongMessagesReachOnlyWatchers)
+{
+    ASSERT_TRUE(bob->send(byteFrame(2, MessageId::WatchPlay, 1)));
+    settle(*bob, 2, *ann);
+    ASSERT_EQ(cy->readFrame(), textFrame(2, "settle"));
+    const std::vector<Bytes> frames = {
+        scoreFrame(1, MessageId::ScoreReport, 5.0, 1, 1),
+        byteFrame(1, MessageId::CoopResult, 1),
+        byteFrame(1, MessageId::FretEvent, 7),
+    };
+    for (const Bytes& frame : frames) {
+        ASSERT_TRUE(ann->send(frame));
+        EXPECT_EQ(bob->readFrame(), frame) << "id " << int(frame[1]);
+    }
+    EXPECT_TRUE(cy->quietFor(300)) << "Cy does not watch";
+    EXPECT_TRUE(ann->quietFor(0)) << "WatchPlay itself is never relayed";
+
+    ASSERT_TRUE(bob->send(byteFrame(2, MessageId::WatchPlay, 0)));
+    ASSERT_TRUE(cy->send(byteFrame(3, MessageId::WatchPlay, 1)));
+    settle(*bob, 2, *ann);
+    settle(*cy, 3, *ann);
+    ASSERT_EQ(cy->readFrame(), textFrame(2, "settle"));
+    ASSERT_EQ(bob->readFrame(), textFrame(3, "settle"));
+    ASSERT_TRUE(ann->send(byteFrame(1, MessageId::FretEvent, 2)));
+    EXPECT_EQ(cy->readFrame(), byteFrame(1, MessageId::FretEvent, 2));
+    EXPECT_TRUE(bob->quietFor(300));
+}
+
+TEST_F(RelayTest, ReadyIsRelayedOnlyFromAMemberWithTheSong)
+{
+    // Without the song: consumed without effect, and the next frame is handled normally.
+    Bytes both = byteFrame(2, MessageId::Ready, 1);
+    const Bytes check = byteFrame(2, MessageId::FileCheck, 1);
+    both.insert(both.end(), check.begin(), check.end());
+    ASSERT_TRUE(bob->send(both));
+    EXPECT_EQ(ann->readFrame(), check);
+    // With the song (its last FileCheck was 1) Ready goes out.
+    ASSERT_TRUE(bob->send(byteFrame(2, MessageId::Ready, 1)));
+    EXPECT_EQ(ann->readFrame(), byteFrame(2, MessageId::Ready, 1));
+    EXPECT_EQ(cy->readFrame(), check);
+    EXPECT_EQ(cy->readFrame(), byteFrame(2, MessageId::Ready, 1));
+    // A later FileCheck 0 takes the right away again.
+    ASSERT_TRUE(bob->send(byteFrame(2, MessageId::FileCheck, 0)));
+    ASSERT_TRUE(bob->send(byteFrame(2, MessageId::Ready, 0)));
+    EXPECT_EQ(ann->readFrame(), byteFrame(2, MessageId::FileCheck, 0));
+    EXPECT_TRUE(ann->quietFor(300));
+}
+
+TEST_F(RelayTest, LeaderOnlyKindsFromOthersAreConsumedWithoutEffect)
+{
+    const std::vector<Bytes> refused = {
+        songSelectedFrame(2, 5, "Song", 1, 0, 0),
+        intFrame(2, MessageId::GameMode, 1),
+        emptyFrame(2, MessageId::StartGame),
+    };
+    for (const Bytes& frame : refused)
+        ASSERT_TRUE(bob->send(frame));
+    ASSERT_TRUE(bob->send(textFrame(2, "after")));
+    EXPECT_EQ(ann->readFrame(), textFrame(2, "after")) << "nothing before the text";
+    EXPECT_EQ(cy->readFrame(), textFrame(2, "after"));
+    EXPECT_TRUE(bob->quietFor(200)) << "StartGame from a non-leader is not echoed";
+}
+
+TEST_F(RelayTest, LeaderSelectsSongModeAndStartsForEverybody)
+{
+    const Bytes song = songSelectedFrame(1, 0xC0FFEE, "My Song", 2, 5, 1);
+    ASSERT_TRUE(ann->send(song));
+    EXPECT_EQ(bob->readFrame(), song);
+    EXPECT_EQ(cy->readFrame(), song);
+    EXPECT_TRUE(log.waitFor(LogStream::Output, "song set to My Song"));
+    // The leader who selected the song may go ready at once.
+    ASSERT_TRUE(ann->send(byteFrame(1, MessageId::Ready, 1)));
+    EXPECT_EQ(bob->readFrame(), byteFrame(1, MessageId::Ready, 1));
+    ASSERT_TRUE(ann->send(intFrame(1, MessageId::GameMode, 1)));
+    EXPECT_EQ(bob->readFrame(), intFrame(1, MessageId::GameMode, 1));
+    ASSERT_TRUE(ann->send(emptyFrame(1, MessageId::StartGame)));
+    for (TestClient* client : {ann.get(), bob.get(), cy.get()})
+        EXPECT_EQ(client->readUntil(MessageId::StartGame), emptyFrame(1, MessageId::StartGame));
+}
+
+TEST_F(RelayTest, NewcomerGetsTheSelectionWithInstrumentZeroAndTheMembersState)
+{
+    ASSERT_TRUE(ann->send(songSelectedFrame(1, 1234, "Tune", 3, 42, 1)));
+    ASSERT_TRUE(ann->send(intFrame(1, MessageId::GameMode, 1)));
+    ASSERT_TRUE(bob->send(byteFrame(2, MessageId::FileCheck, 1)));
+    ASSERT_TRUE(bob->send(byteFrame(2, MessageId::Ready, 1)));
+    ASSERT_FALSE(cy->readUntil(MessageId::Ready).empty());
+
+    auto dee = connect();
+    ASSERT_TRUE(dee->send(versionFrame("Dee")));
+    EXPECT_EQ(idOf(dee->readFrame()), MessageId::VersionReply);
+    EXPECT_EQ(dee->readFrame(), songSelectedFrame(0, 1234, "Tune", 3, 42, 0));
+    const char* names[] = {"Ann", "Bob", "Cy"};
+    for (int i = 0; i < 3; ++i) {
+        const Bytes info = dee->readFrame();
+        ASSERT_EQ(idOf(info), MessageId::PlayerInfo);
+        const PlayerInfoFields fields = readPlayerInfo(info.data() + 1);
+        EXPECT_EQ(fields.name, names[i]);
+        EXPECT_EQ(fields.clientId, i + 1);
+        EXPECT_EQ(fields.isLeader, i == 0 ? 1 : 0);
+        EXPECT_EQ(fields.hasSong, i < 2 ? 1 : 0);
+        EXPECT_EQ(fields.ready, i == 1 ? 1 : 0);
+        EXPECT_EQ(fields.instrument, 1) << "the selection set every instrument";
+    }
+    EXPECT_EQ(dee->readFrame(), intFrame(0, MessageId::GameMode, 1));
+    EXPECT_TRUE(dee->quietFor(200)) << "no match runs: no notice";
+}
+
+TEST_F(RelayTest, FullWidthChatIsRelayedAndLoggedWithAllItsCharacters)
+{
+    const std::string text(500, 't');
+    ASSERT_TRUE(bob->send(textFrame(2, text)));
+    EXPECT_EQ(ann->readFrame(), textFrame(2, text));
+    EXPECT_TRUE(log.waitFor(LogStream::Output, "Bob: " + text));
+}
+
+TEST_F(RelayTest, SplitFramesAndSeveralFramesPerSend)
+{
+    const Bytes text = textFrame(3, "split");
+    ASSERT_TRUE(cy->send(Bytes(text.begin(), text.begin() + 300)));
+    EXPECT_TRUE(ann->quietFor(300));
+    ASSERT_TRUE(cy->send(Bytes(text.begin() + 300, text.end())));
+    EXPECT_EQ(ann->readFrame(), text);
+    EXPECT_EQ(bob->readFrame(), text);
+
+    Bytes many;
+    for (std::uint8_t value = 0; value < 5; ++value) {
+        const Bytes frame = intFrame(3, MessageId::Instrument, value);
+        many.insert(many.end(), frame.begin(), frame.end());
+    }
+    many.push_back(3); // the start of one more frame
+    ASSERT_TRUE(cy->send(many));
+    for (std::uint8_t value = 0; value < 5; ++value)
+        EXPECT_EQ(bob->readFrame(), intFrame(3, MessageId::Instrument, value));
+    ASSERT_TRUE(cy->send({static_cast<std::uint8_t>(MessageId::FileCheck), 1}));
+    EXPECT_EQ(bob->readFrame(), byteFrame(3, MessageId::FileCheck, 1));
+}
+
+TEST_F(ServerTest, LoginSplitAcrossSendsIsHandledOnce)
+{
+    startServer();
+    auto client = connect();
+    const Bytes version = versionFrame("Slow");
+    ASSERT_TRUE(client->send(Bytes(version.begin(), version.begin() + 1)));
+    ASSERT_TRUE(client->quietFor(200));
+    ASSERT_TRUE(client->send(Bytes(version.begin() + 1, version.begin() + 70)));
+    ASSERT_TRUE(client->quietFor(200));
+    ASSERT_TRUE(client->send(Bytes(version.begin() + 70, version.end())));
+    EXPECT_EQ(idOf(client->readFrame()), MessageId::VersionReply);
+    ASSERT_TRUE(log.waitFor(LogStream::Output, "Player \"Slow\" connected."));
+    EXPECT_EQ(idOf(client->readFrame()), MessageId::LobbyLeader);
+    EXPECT_EQ(idOf(client->readFrame()), MessageId::GameMode);
+    EXPECT_TRUE(client->quietFor(200));
+    EXPECT_EQ(log.count(LogStream::Output, "Player \"Slow\" connected."), 1);
+}
+
+} // namespace
+} // namespace fbz::test

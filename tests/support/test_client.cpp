@@ -1,0 +1,207 @@
+#include "tests/support/test_client.h"
+
+#include "net/frame_extraction.h"
+#include "net/protocol.h"
+
+#include <sys/socket.h>
+
+#include <chrono>
+#include <cstring>
+
+namespace fbz::test
+{
+
+namespace
+{
+
+void appendU32(Bytes& bytes, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void appendText(Bytes& bytes, std::string_view text, std::size_t width)
+{
+    for (std::size_t i = 0; i < width; ++i)
+        bytes.push_back(i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0);
+}
+
+using Clock = std::chrono::steady_clock;
+
+int remainingMs(Clock::time_point deadline)
+{
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+} // namespace
+
+Bytes versionFrame(std::string_view name, std::uint32_t versionBits, std::string_view password)
+{
+    Bytes bytes{0, 5};
+    appendU32(bytes, versionBits);
+    appendText(bytes, name, 64);
+    appendText(bytes, password, 64);
+    return bytes;
+}
+
+Bytes byteFrame(std::uint8_t sender, MessageId id, std::uint8_t value)
+{
+    return {sender, static_cast<std::uint8_t>(id), value};
+}
+
+Bytes intFrame(std::uint8_t sender, MessageId id, std::int32_t value)
+{
+    Bytes bytes{sender, static_cast<std::uint8_t>(id)};
+    appendU32(bytes, static_cast<std::uint32_t>(value));
+    return bytes;
+}
+
+Bytes emptyFrame(std::uint8_t sender, MessageId id)
+{
+    return {sender, static_cast<std::uint8_t>(id)};
+}
+
+Bytes textFrame(std::uint8_t sender, std::string_view text)
+{
+    Bytes bytes{sender, 3};
+    appendText(bytes, text, 500);
+    return bytes;
+}
+
+Bytes songSelectedFrame(std::uint8_t sender, std::uint32_t songId, std::string_view name,
+                        std::int32_t difficulty, std::int32_t reserved, std::int32_t instrument)
+{
+    Bytes bytes{sender, 15};
+    appendU32(bytes, songId);
+    appendText(bytes, name, 64);
+    appendU32(bytes, static_cast<std::uint32_t>(difficulty));
+    appendU32(bytes, static_cast<std::uint32_t>(reserved));
+    appendU32(bytes, static_cast<std::uint32_t>(instrument));
+    return bytes;
+}
+
+Bytes scoreFrame(std::uint8_t sender, MessageId id, double score, std::int32_t hits,
+                 std::int32_t judged)
+{
+    Bytes bytes{sender, static_cast<std::uint8_t>(id)};
+    appendU32(bytes, 1);
+    appendU32(bytes, 0);
+    appendU32(bytes, 0);
+    std::uint64_t bits;
+    std::memcpy(&bits, &score, sizeof bits);
+    appendU32(bytes, static_cast<std::uint32_t>(bits));
+    appendU32(bytes, static_cast<std::uint32_t>(bits >> 32));
+    appendU32(bytes, static_cast<std::uint32_t>(hits));
+    appendU32(bytes, static_cast<std::uint32_t>(judged));
+    return bytes;
+}
+
+Bytes frameOf(std::uint8_t sender, const Message& message)
+{
+    Bytes bytes{sender};
+    bytes.insert(bytes.end(), message.data(), message.data() + message.size());
+    return bytes;
+}
+
+TestClient::TestClient(std::uint16_t port, int receiveBufferBytes)
+{
+    socket_ = createTcpSocket();
+    if (socket_ == kInvalidSocket)
+        return;
+    if (receiveBufferBytes > 0)
+        ::setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes,
+                     sizeof receiveBufferBytes);
+    connected_ = connectSocket(socket_, {kLoopbackAddress, port});
+}
+
+TestClient::~TestClient()
+{
+    close();
+}
+
+void TestClient::close()
+{
+    if (socket_ != kInvalidSocket)
+        closeSocket(socket_);
+    socket_ = kInvalidSocket;
+    connected_ = false;
+}
+
+bool TestClient::send(const Bytes& bytes)
+{
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const int result =
+            sendSocket(socket_, bytes.data() + sent, static_cast<int>(bytes.size() - sent));
+        if (result <= 0)
+            return false;
+        sent += static_cast<std::size_t>(result);
+    }
+    return true;
+}
+
+std::uint8_t TestClient::login(std::string_view name)
+{
+    if (!send(versionFrame(name)))
+        return 0;
+    const Bytes reply = readUntil(MessageId::VersionReply);
+    return reply.empty() ? 0 : readVersionReply(reply.data() + 1).clientId;
+}
+
+Bytes TestClient::readFrame(int timeoutMs)
+{
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const FrameView frame =
+            scanFrame(buffer_.data(), static_cast<int>(buffer_.size()), kServerHighestMessageId);
+        if (frame.scan == FrameScan::Complete) {
+            Bytes result(buffer_.begin(), buffer_.begin() + frame.length);
+            buffer_.erase(buffer_.begin(), buffer_.begin() + frame.length);
+            return result;
+        }
+        if (frame.scan == FrameScan::UnknownId || ended_ || socket_ == kInvalidSocket)
+            return {};
+        if (!waitReadable(socket_, remainingMs(deadline)))
+            return {};
+        std::uint8_t chunk[4096];
+        const int received = recvSocket(socket_, chunk, sizeof chunk);
+        if (received <= 0) {
+            ended_ = true;
+            return {};
+        }
+        buffer_.insert(buffer_.end(), chunk, chunk + received);
+    }
+}
+
+Bytes TestClient::readUntil(MessageId id, int timeoutMs)
+{
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        Bytes frame = readFrame(remainingMs(deadline));
+        if (frame.empty() || frame[1] == static_cast<std::uint8_t>(id))
+            return frame;
+    }
+}
+
+bool TestClient::quietFor(int ms)
+{
+    return readFrame(ms).empty() && !ended_;
+}
+
+bool TestClient::waitClosed(int timeoutMs)
+{
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!ended_) {
+        if (!waitReadable(socket_, remainingMs(deadline)))
+            return false;
+        std::uint8_t chunk[4096];
+        const int received = recvSocket(socket_, chunk, sizeof chunk);
+        if (received <= 0)
+            ended_ = true;
+    }
+    return true;
+}
+
+} // namespace fbz::test

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "net/messages.h"
+#include "platform/socket/socket.h"
+#include "tests/support/recording_log.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fbz::test
+{
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Frames written byte by byte, independently of the protocol module's builders.
+Bytes versionFrame(std::string_view name, std::uint32_t versionBits = 0x3F666666u,
+                   std::string_view password = {});
+Bytes byteFrame(std::uint8_t sender, MessageId id, std::uint8_t value);
+Bytes intFrame(std::uint8_t sender, MessageId id, std::int32_t value);
+Bytes emptyFrame(std::uint8_t sender, MessageId id);
+Bytes textFrame(std::uint8_t sender, std::string_view text);
+Bytes songSelectedFrame(std::uint8_t sender, std::uint32_t songId, std::string_view name,
+                        std::int32_t difficulty, std::int32_t reserved, std::int32_t instrument);
+Bytes scoreFrame(std::uint8_t sender, MessageId id, double score, std::int32_t hits,
+                 std::int32_t judged);
+// The frame a builder's message makes with a sender byte in front.
+Bytes frameOf(std::uint8_t sender, const Message& message);
+
+// A game protocol client on loopback with a blocking socket, reading whole frames.
+class TestClient
+{
+  public:
+    // receiveBufferBytes > 0 shrinks the socket's receive buffer before connecting.
+    explicit TestClient(std::uint16_t port, int receiveBufferBytes = 0);
+    ~TestClient();
+    TestClient(const TestClient&) = delete;
+    TestClient& operator=(const TestClient&) = delete;
+
+    bool connected() const { return connected_; }
+    SocketHandle socket() const { return socket_; }
+    bool send(const Bytes& bytes);
+    // Sends Version and reads the VersionReply; 0 when none came.
+    std::uint8_t login(std::string_view name);
+    // Next whole frame, or empty on time-out or end of stream.
+    Bytes readFrame(int timeoutMs = kWaitMs);
+    // Reads frames until one of kind `id`; earlier frames are lost. Empty on time-out.
+    Bytes readUntil(MessageId id, int timeoutMs = kWaitMs);
+    // True when no frame arrives within the time.
+    bool quietFor(int ms);
+    // True when the server closed the connection (end of stream or reset) within the time;
+    // frames still arriving are read and thrown away.
+    bool waitClosed(int timeoutMs = kWaitMs);
+    void close();
+
+  private:
+    SocketHandle socket_ = kInvalidSocket;
+    bool connected_ = false;
+    bool ended_ = false;
+    Bytes buffer_;
+};
+
+} // namespace fbz::test
