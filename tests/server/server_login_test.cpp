@@ -69,7 +69,7 @@ TEST(UniqueName, CollisionsFollowTheListOrderAndTheLengthRule)
         const char* what;
         std::string name;
         std::uint8_t id;
-        std::vector<std::string_view> others;
+        std::vector<std::string> others;
         std::string expected;
     };
     const std::vector<Case> cases = {
@@ -88,7 +88,8 @@ TEST(UniqueName, CollisionsFollowTheListOrderAndTheLengthRule)
         {"empty names collide with connections not logged in", "", 4, {""}, "(4)"},
     };
     for (const Case& c : cases) {
-        const std::string result = uniqueName(c.name, c.id, c.others);
+        const std::vector<std::string_view> others(c.others.begin(), c.others.end());
+        const std::string result = uniqueName(c.name, c.id, others);
         EXPECT_EQ(result, c.expected) << c.what;
         EXPECT_LE(result.size(), kMaxPlayerNameLength) << c.what;
     }
