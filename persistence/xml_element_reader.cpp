@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -67,6 +68,39 @@ void cutAtFirstNul(std::vector<unsigned char>& bytes, TextEncoding encoding)
             return;
         }
     }
+}
+
+std::uint32_t unitAt(const std::vector<unsigned char>& bytes, std::size_t at, TextEncoding encoding)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < encoding.unitSize; ++i) {
+        const std::size_t byte = encoding.bigEndian ? i : encoding.unitSize - 1 - i;
+        value = value << 8 | bytes[at + byte];
+    }
+    return value;
+}
+
+// The reader takes a markup declaration's text from two units after the '!' to three before
+// its end, which runs backwards (and crashes) for one as short as "<!x>". Blanks after every
+// "<!" keep that span positive; settings never hold "<!", so nothing they say changes.
+void padMarkupDeclarations(std::vector<unsigned char>& bytes, TextEncoding encoding)
+{
+    constexpr int kDeclarationPadding = 4;
+    const std::size_t unit = encoding.unitSize;
+    const std::size_t start = byteOrderMarkSize(bytes, encoding);
+    std::vector<unsigned char> padded(bytes.begin(), bytes.begin() + start);
+    padded.reserve(bytes.size());
+    std::uint32_t previous = 0;
+    for (std::size_t at = start; at + unit <= bytes.size(); at += unit) {
+        const std::uint32_t current = unitAt(bytes, at, encoding);
+        padded.insert(padded.end(), bytes.begin() + at, bytes.begin() + at + unit);
+        if (previous == '<' && current == '!') {
+            for (int blank = 0; blank < kDeclarationPadding; ++blank)
+                appendText(padded, encoding, " ", 1);
+        }
+        previous = current;
+    }
+    bytes.swap(padded);
 }
 
 void appendGuard(std::vector<unsigned char>& bytes, TextEncoding encoding)
@@ -156,14 +190,20 @@ float XmlElement::attributeAsFloat(const char* attributeName) const
     return value != nullptr ? irr::core::fast_atof(irr::core::stringc(value).c_str()) : 0.0f;
 }
 
-bool readXmlElements(irr::io::IFileSystem* fileSystem, const char* path,
-                     const std::function<void(const XmlElement&)>& onElement)
+namespace
+{
+
+// Nothing when the file cannot be read; else the engine's reader over the guarded text, which
+// the engine may still fail to create.
+std::optional<irr::io::IXMLReader*> guardedReader(irr::io::IFileSystem* fileSystem,
+                                                  const char* path)
 {
     std::optional<std::vector<unsigned char>> bytes = readAll(fileSystem, path);
     if (!bytes)
-        return false;
+        return std::nullopt;
     const TextEncoding encoding = encodingOf(*bytes);
     cutAtFirstNul(*bytes, encoding);
+    padMarkupDeclarations(*bytes, encoding);
     appendGuard(*bytes, encoding);
 
     // The memory file releases its buffer with delete[].
@@ -173,6 +213,23 @@ bool readXmlElements(irr::io::IFileSystem* fileSystem, const char* path,
         fileSystem->createMemoryReadFile(memory, static_cast<irr::s32>(bytes->size()), path, true);
     irr::io::IXMLReader* reader = fileSystem->createXMLReader(guarded);
     guarded->drop();
+    return reader;
+}
+
+} // namespace
+
+irr::io::IXMLReader* openGuardedXmlReader(irr::io::IFileSystem* fileSystem, const char* path)
+{
+    return guardedReader(fileSystem, path).value_or(nullptr);
+}
+
+bool readXmlElements(irr::io::IFileSystem* fileSystem, const char* path,
+                     const std::function<void(const XmlElement&)>& onElement)
+{
+    const std::optional<irr::io::IXMLReader*> opened = guardedReader(fileSystem, path);
+    if (!opened)
+        return false;
+    irr::io::IXMLReader* reader = *opened;
     if (reader == nullptr)
         return true;
     std::optional<XmlElement> pending;

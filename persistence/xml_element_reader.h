@@ -1,5 +1,7 @@
 #pragma once
 
+#include <IXMLReader.h>
+
 #include <functional>
 #include <string>
 #include <utility>
@@ -40,5 +42,10 @@ struct XmlElement {
 // on only once the reader has read the node after it, so a cut-off element is never passed.
 bool readXmlElements(irr::io::IFileSystem* fileSystem, const char* path,
                      const std::function<void(const XmlElement&)>& onElement);
+
+// The engine's XML reader over the same guarded text, for callers that walk the nodes
+// themselves; nullptr when the file cannot be read. The caller drops it. A cut-off last
+// element may still be reported under the name of the one before it.
+irr::io::IXMLReader* openGuardedXmlReader(irr::io::IFileSystem* fileSystem, const char* path);
 
 } // namespace fbz

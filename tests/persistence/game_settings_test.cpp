@@ -500,5 +500,24 @@ TEST_F(SettingsFile, TruncatedAndGarbageFilesNeverCrashTheLoader)
     }
 }
 
+TEST_F(SettingsFile, ShortMarkupDeclarationsNeverCrashTheLoader)
+{
+    // The engine's reader takes a declaration's text from two units after '!' to three
+    // before its end, which runs backwards for one as short as "<!x>".
+    const std::string cases[] = {
+        "<!x><settings volume=\"0.25\" />",
+        "<settings volume=\"0.25\" /><!>",
+        "<!!><!a><settings volume=\"0.25\" /><!-->",
+        std::string("\xff\xfe<\0!\0x\0>\0", 10),
+    };
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(bytes);
+        writeBytes(bytes);
+        loadFresh();
+    }
+    writeBytes(cases[0]);
+    EXPECT_FLOAT_EQ(loadFresh().volume, 0.25f);
+}
+
 } // namespace
 } // namespace fbz
