@@ -88,6 +88,11 @@ void createTailTextures(video::IVideoDriver* driver)
     std::cout.flush();
 }
 
+void setPlayFog(video::IVideoDriver* driver)
+{
+    driver->setFog(video::SColor(0), video::EFT_FOG_LINEAR, 200.0f, 300.0f, 0.01f, true, false);
+}
+
 void loadMeshes(IrrlichtDevice* device)
 {
     scene::ISceneManager* sceneManager = device->getSceneManager();

@@ -24,6 +24,10 @@ void createPlayTextures(irr::video::IVideoDriver* driver);
 // name exists afterwards.
 void createTailTextures(irr::video::IVideoDriver* driver);
 
+// The play screen's fog: black, linear from 200 to 300 units, per pixel, so notes come out
+// of the dark as they approach.
+void setPlayFog(irr::video::IVideoDriver* driver);
+
 // Loads data/key.dae, data/hopo.dae and data/note.dae into the mesh cache; without
 // hopo.dae the note mesh also stands under the hammer-on name. Parts whose cache name
 // contains "geometry" are dropped.

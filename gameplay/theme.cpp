@@ -212,6 +212,23 @@ bool loadMenuTheme(Theme& theme, irr::io::IFileSystem* fileSystem)
     return false;
 }
 
+void loadPlayTheme(Theme& theme, irr::io::IFileSystem* fileSystem)
+{
+    std::vector<std::string> missing;
+    if (!loadTheme(theme, fileSystem, "data/theme.xml", &missing)) {
+        setThemeDefaults(theme);
+        return;
+    }
+    completeTheme(theme, missing);
+    if (missing.empty())
+        return;
+    // The highway needs every colour: what the file lacks comes from the defaults.
+    std::string line = "data/theme.xml lacks";
+    for (std::size_t i = 0; i < missing.size(); ++i)
+        line += (i ? ", " : " ") + missing[i];
+    std::cerr << line << "; using the default colours for them" << std::endl;
+}
+
 void setThemeDefaults(Theme& theme)
 {
     theme.bgColor = SColor(0x96000000);

@@ -51,6 +51,10 @@ bool loadTheme(Theme& theme, irr::io::IFileSystem* fileSystem, const char* path,
 // "Failed to load data/theme.xml" goes to standard error and false is returned.
 bool loadMenuTheme(Theme& theme, irr::io::IFileSystem* fileSystem);
 
+// The play screen's theme: data/theme.xml completed from the defaults, with one line on
+// standard error naming what the file lacked; the defaults when it cannot be read.
+void loadPlayTheme(Theme& theme, irr::io::IFileSystem* fileSystem);
+
 // Fills theme with the built-in play-screen colours.
 void setThemeDefaults(Theme& theme);
 

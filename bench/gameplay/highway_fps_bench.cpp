@@ -1,0 +1,140 @@
+// Frames per second of highways full of notes, drawn with OpenGL the way the play loop
+// draws them. Run under an X display (xvfb-run) from the folder that holds data/, or with
+// FBZ_GAME_DIR naming it.
+
+#include "gameplay/highway_layout.h"
+#include "gameplay/play_assets.h"
+#include "gameplay/stage.h"
+#include "gameplay/theme.h"
+
+#include <benchmark/benchmark.h>
+#include <irrlicht.h>
+
+#include <cstdlib>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+using namespace irr;
+
+constexpr double kTravelTime = 1.5;
+
+struct Scene {
+    IrrlichtDevice* device = nullptr;
+    fbz::Theme theme;
+    std::vector<fbz::Stage*> stages;
+};
+
+Scene* openScene()
+{
+    static Scene* scene = [] {
+        if (const char* dir = std::getenv("FBZ_GAME_DIR"))
+            (void)!chdir(dir);
+        auto* s = new Scene;
+        SIrrlichtCreationParameters params;
+        params.DriverType = video::EDT_OPENGL;
+        params.WindowSize = core::dimension2d<u32>(1024, 768);
+        params.Bits = 32;
+        params.Vsync = false;
+        s->device = createDeviceEx(params);
+        if (!s->device)
+            return s;
+        s->device->getLogger()->setLogLevel(ELL_ERROR);
+        fbz::preparePlayScreen(s->device);
+        fbz::loadPlayTheme(s->theme, s->device->getFileSystem());
+        fbz::setPlayFog(s->device->getVideoDriver());
+        return s;
+    }();
+    return scene;
+}
+
+// A stage with notes spread evenly over the visible highway: released one after the other
+// on a stopped clock, so the picture stays the same from frame to frame.
+fbz::Stage* addStage(Scene& scene, int index, int notes)
+{
+    scene::ISceneManager* manager = scene.device->getSceneManager();
+    auto* stage =
+        new fbz::Stage(manager->getRootSceneNode(), manager, index == 0 ? fbz::kLocalStageId : -1,
+                       "Bench", nullptr, &scene.theme, 0, false);
+    stage->drop();
+    fbz::setStageX(*stage, fbz::kStageSpacing * static_cast<float>(index));
+    fbz::setTravelTime(*stage, kTravelTime);
+    ITimer* timer = scene.device->getTimer();
+    timer->stop();
+    const u32 start = 100000;
+    for (int i = 0; i < notes; ++i) {
+        timer->setTime(start + static_cast<u32>(i * kTravelTime * 1000 / notes));
+        manager->getRootSceneNode()->OnAnimate(timer->getTime());
+        fbz::releaseNote(*stage, i % 5, i % 7 == 3, i, i % 4 == 0 ? 60.0 : 0.0, kTravelTime, 0);
+    }
+    timer->setTime(start + static_cast<u32>(kTravelTime * 1000));
+    manager->getRootSceneNode()->OnAnimate(timer->getTime());
+    scene.stages.push_back(stage);
+    return stage;
+}
+
+void clearStages(Scene& scene)
+{
+    for (fbz::Stage* stage : scene.stages)
+        stage->remove();
+    scene.stages.clear();
+}
+
+// One frame as the play loop draws it: every stage into its viewport with its camera.
+void drawFrame(Scene& scene)
+{
+    video::IVideoDriver* driver = scene.device->getVideoDriver();
+    scene::ISceneManager* manager = scene.device->getSceneManager();
+    scene.device->run();
+    driver->beginScene(true, true, video::SColor(0xff000000));
+    for (fbz::Stage* stage : scene.stages) {
+        manager->setActiveCamera(stage->camera);
+        driver->setViewPort(stage->viewRect);
+        manager->drawAll();
+    }
+    driver->setViewPort(core::rect<s32>(0, 0, 1024, 768));
+    driver->endScene();
+}
+
+void runFrames(benchmark::State& state, Scene& scene)
+{
+    for (auto _ : state)
+        drawFrame(scene);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_OneHighway200Notes(benchmark::State& state)
+{
+    Scene* scene = openScene();
+    if (!scene->device) {
+        state.SkipWithError("no OpenGL window");
+        return;
+    }
+    fbz::Stage* stage = addStage(*scene, 0, 200);
+    fbz::applyPlacement(*stage, fbz::placeHighways(0, 1024, 768, fbz::HighwayLayout::PiP)[0]);
+    runFrames(state, *scene);
+    clearStages(*scene);
+}
+BENCHMARK(BM_OneHighway200Notes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LocalAndEightOthersInPiP(benchmark::State& state)
+{
+    Scene* scene = openScene();
+    if (!scene->device) {
+        state.SkipWithError("no OpenGL window");
+        return;
+    }
+    const auto placements = fbz::placeHighways(8, 1024, 768, fbz::HighwayLayout::PiP);
+    for (int i = 0; i <= 8; ++i)
+        fbz::applyPlacement(*addStage(*scene, i, i == 0 ? 200 : 60), placements[i]);
+    runFrames(state, *scene);
+    clearStages(*scene);
+}
+BENCHMARK(BM_LocalAndEightOthersInPiP)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
