@@ -28,6 +28,8 @@ namespace fbz
 {
 
 class MainEventReceiver;
+struct PlayResources;
+struct Theme;
 
 // Until the main menu exists, the flag that keeps the menu phase running lives here; the
 // main menu takes it over together with showing itself and handing its widget values to the
@@ -43,12 +45,14 @@ struct Game {
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
+    PlayResources* playResources = nullptr; // the play screen's dressing and song state
     bool quit = false;
     bool playing = false;              // while a song plays
     bool waitingForStart = false;      // while a network match waits for the server's start
     char appDirectory[kPathSize] = {}; // working directory at start: holds data/ and config.xml
     char configPath[kPathSize + 1] = {};
     GameSettings settings = {};
+    Theme* theme = nullptr; // the menus' colours from data/theme.xml, without defaults
     sound::System* soundSystem = nullptr;
     irr::IrrlichtDevice* device = nullptr;
     irr::video::IVideoDriver* driver = nullptr;          // borrowed from device

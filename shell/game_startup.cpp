@@ -3,7 +3,10 @@
 #include "shell/main_event_receiver.h"
 #include "shell/window_device.h"
 
+#include "gameplay/play_assets.h"
+#include "gameplay/play_setup.h"
 #include "gameplay/sound_stream.h"
+#include "gameplay/theme.h"
 #include "persistence/code_page_text.h"
 
 #include <irrlicht.h>
@@ -97,6 +100,14 @@ void dressWindow(Game& game)
                                              irr::video::SColor(255, 255, 255, 255));
 }
 
+// The textures, meshes and glow frames the highways look up by name, then the menus' theme.
+void prepareThemeAndPlayScreen(Game& game)
+{
+    preparePlayScreen(game.device);
+    game.theme = new Theme;
+    loadMenuTheme(*game.theme, game.device->getFileSystem());
+}
+
 void findJoysticks(Game& game)
 {
     irr::core::array<irr::SJoystickInfo> joysticks;
@@ -135,7 +146,9 @@ Game::Game()
     dressWindow(*this);
     showLoadingNotice(device);
 
+    prepareThemeAndPlayScreen(*this);
     findJoysticks(*this);
+    playResources = createPlayResources(device, soundSystem, settings);
     createMainReceiver(*this);
     installMainReceiver(*this);
 }
