@@ -36,7 +36,8 @@ Grid::Grid(scene::ISceneNode* parent, scene::ISceneManager* sceneManager, video:
 
 void Grid::OnRegisterSceneNode()
 {
-    if (IsVisible)
+    // Highways stand apart in one scene: each camera draws only what it can see.
+    if (IsVisible && !SceneManager->isCulled(this))
         SceneManager->registerNodeForRendering(this, scene::ESNRP_SKY_BOX);
     ISceneNode::OnRegisterSceneNode();
 }

@@ -86,7 +86,8 @@ void Key::buildGlow()
 
 void Key::OnRegisterSceneNode()
 {
-    if (IsVisible)
+    // Highways stand apart in one scene: each camera draws only what it can see.
+    if (IsVisible && !SceneManager->isCulled(this))
         SceneManager->registerNodeForRendering(this, scene::ESNRP_SKY_BOX);
     ISceneNode::OnRegisterSceneNode();
 }

@@ -53,7 +53,8 @@ Neck::Neck(scene::ISceneNode* parent, scene::ISceneManager* sceneManager)
 
 void Neck::OnRegisterSceneNode()
 {
-    if (IsVisible)
+    // Highways stand apart in one scene: each camera draws only what it can see.
+    if (IsVisible && !SceneManager->isCulled(this))
         SceneManager->registerNodeForRendering(this, scene::ESNRP_SKY_BOX);
     ISceneNode::OnRegisterSceneNode();
 }

@@ -123,7 +123,8 @@ void Note::setTailColors(video::SColor color)
 
 void Note::OnRegisterSceneNode()
 {
-    if (IsVisible)
+    // Highways stand apart in one scene: each camera draws only what it can see.
+    if (IsVisible && !SceneManager->isCulled(this))
         SceneManager->registerNodeForRendering(this, scene::ESNRP_SKY_BOX);
     ISceneNode::OnRegisterSceneNode();
 }
