@@ -134,24 +134,31 @@ video::SMaterial& Note::getMaterial(u32)
     return bodyMaterial_;
 }
 
+bool Note::drawnTail(video::S3DVertex (&vertices)[6]) const
+{
+    std::copy(std::begin(vertices_), std::end(vertices_), vertices);
+    if (state == 0 || missed)
+        return true;
+    // A tail being played ends at the strike line.
+    const float line = kStrikeDepth - getPosition().Z;
+    if (static_cast<float>(tailLength) <= line)
+        return false;
+    for (int row = 0; row < 2; ++row) {
+        if (line <= vertices[row * 2].Pos.Z)
+            break;
+        for (int side = 0; side < 2; ++side) {
+            vertices[row * 2 + side].Pos.Z = line;
+            vertices[row * 2 + side].Color = fretColor_;
+        }
+    }
+    return true;
+}
+
 void Note::render()
 {
     video::S3DVertex vertices[6];
-    std::copy(std::begin(vertices_), std::end(vertices_), vertices);
-    if (state > 0 && !missed) {
-        // A tail being played ends at the strike line.
-        const float line = kStrikeDepth - getPosition().Z;
-        if (static_cast<float>(tailLength) <= line)
-            return;
-        for (int row = 0; row < 2; ++row) {
-            if (line <= vertices[row * 2].Pos.Z)
-                break;
-            for (int side = 0; side < 2; ++side) {
-                vertices[row * 2 + side].Pos.Z = line;
-                vertices[row * 2 + side].Color = fretColor_;
-            }
-        }
-    }
+    if (!drawnTail(vertices))
+        return;
     video::IVideoDriver* driver = SceneManager->getVideoDriver();
     driver->setTransform(video::ETS_WORLD, AbsoluteTransformation);
     driver->setMaterial(bodyMaterial_);

@@ -44,6 +44,9 @@ class Note : public irr::scene::ISceneNode
     irr::video::ITexture* tailEndTexture() const { return endMaterial_.getTexture(0); }
     // The six tail vertices: head edge, body/end joint, far edge (two each, across).
     const irr::video::S3DVertex* tailVertices() const { return vertices_; }
+    // The tail as it is drawn now: a hit note's tail is cut at the strike line, its near edge
+    // there in the fret colour. False when nothing of it is left to draw.
+    bool drawnTail(irr::video::S3DVertex (&vertices)[6]) const;
     bool hasSphereHead() const { return sphere_ != nullptr; }
     irr::video::SColor sphereEmissive() const;
 

@@ -219,3 +219,38 @@ TEST_F(HighwayTest, PlacementSetsViewportsHudSideAndCameraProportions)
 
 } // namespace
 } // namespace fbz
+
+namespace fbz
+{
+namespace
+{
+
+TEST_F(HighwayTest, AHitTailIsCutAtTheStrikeLine)
+{
+    Stage* stage = makeStage();
+    // 150 units/s; at 2.133 s the head stands 20 units past the line.
+    Note* hit = releaseNote(*stage, 0, false, 0, 40.0, 2.0, 0.0);
+    Note* missed = releaseNote(*stage, 1, false, 0, 40.0, 2.0, 0.0);
+    Note* pending = releaseNote(*stage, 2, false, 0, 40.0, 2.0, 0.0);
+    animateAt(1000 + 2133);
+    ASSERT_NEAR(hit->getPosition().Z, -320.0f, 0.1f);
+    hit->markHit();
+    missed->markHit();
+    missed->markMissed();
+    irr::video::S3DVertex v[6];
+    ASSERT_TRUE(hit->drawnTail(v));
+    EXPECT_NEAR(v[0].Pos.Z, 20.0f, 0.1f) << "the near edge moves to the line";
+    EXPECT_NEAR(v[1].Pos.Z, 20.0f, 0.1f);
+    EXPECT_EQ(v[0].Color, hit->fretColor());
+    EXPECT_FLOAT_EQ(v[4].Pos.Z, 40.0f) << "the far end stays";
+    ASSERT_TRUE(missed->drawnTail(v));
+    EXPECT_FLOAT_EQ(v[0].Pos.Z, 0.0f) << "a missed tail is not cut";
+    ASSERT_TRUE(pending->drawnTail(v));
+    EXPECT_FLOAT_EQ(v[0].Pos.Z, 0.0f);
+
+    animateAt(1000 + 2300); // the tail's end is past the line now
+    EXPECT_FALSE(hit->drawnTail(v));
+}
+
+} // namespace
+} // namespace fbz
