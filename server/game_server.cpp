@@ -1,6 +1,8 @@
 #include "server/game_server.h"
 
+#include "net/master_host.h"
 #include "platform/socket/socket_error.h"
+#include "server/master_announcer.h"
 #include "server/socket_helpers/close_gracefully.h"
 #include "server/socket_helpers/socket_error_text.h"
 
@@ -22,7 +24,8 @@ constexpr std::chrono::milliseconds kCrashedServerWait{3000};
 GameServer::GameServer(std::string_view name, int port, int maxPlayers, bool lanOnly, LogSink& log,
                        std::unique_ptr<ServerAnnouncer> announcer)
     : port_(port), maxPlayers_(static_cast<std::uint8_t>(maxPlayers)), log_(log), lanOnly_(lanOnly),
-      announcer_(std::move(announcer))
+      announcer_(announcer ? std::move(announcer)
+                           : std::make_unique<MasterAnnouncer>(defaultMasterHost(), log))
 {
     std::memcpy(name_.data(), name.data(), std::min(name.size(), name_.size()));
 }

@@ -35,7 +35,8 @@ class GameServer
 {
   public:
     // The name (at most 64 bytes kept) is only told to the master server. Port 0 listens on a
-    // port the system picks (listeningPort tells which).
+    // port the system picks (listeningPort tells which). Without an announcer the server
+    // announces itself to the built-in master host (defaultMasterHost) unless LAN-only.
     GameServer(std::string_view name, int port, int maxPlayers, bool lanOnly,
                LogSink& log = consoleLog(), std::unique_ptr<ServerAnnouncer> announcer = {});
     ~GameServer();

@@ -13,7 +13,7 @@ class ServerAnnouncer
     virtual ~ServerAnnouncer() = default;
     // Starts the announce thread; it reads the server's name, port, connection count and
     // capacity and ends when the server's stop is requested.
-    virtual void start(const GameServer& server) = 0;
+    virtual void start(GameServer& server) = 0;
     // Ends the announce thread and unregisters.
     virtual void stop() = 0;
 };
