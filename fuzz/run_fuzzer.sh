@@ -5,13 +5,15 @@
 #   song_db   the song database reader, fed a song_db.xml
 #   settings  the settings loader, fed a config.xml
 #   master_reply  the master server's list and root page readers and the name encoding
+#   server_frames the game server's frame handling and lobby logic, fed chunks for four
+#                 connections (a byte choosing the connection, a length byte, the bytes)
 # Crash inputs land in build/fuzz/crashes/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-target=${1:?usage: fuzz/run_fuzzer.sh chart|song_db|master_reply|settings [SECONDS]}
+target=${1:?usage: fuzz/run_fuzzer.sh chart|song_db|master_reply|settings|server_frames [SECONDS]}
 seconds=${2:-60}
 case "$target" in
-  chart|song_db|master_reply|settings) ;;
+  chart|song_db|master_reply|settings|server_frames) ;;
   *) echo "unknown target: $target" >&2; exit 2 ;;
 esac
 build=build/fuzz
@@ -34,6 +36,16 @@ if [ -z "$(ls -A "$corpus")" ]; then
     printf 'HTTP/1.1 200 OK\r\n\r\n-list-\n10.0.0.5:50505 2 4 0.900000 Friday Night Jam\n1.2.3.4:1 0 8 0.9 A\n' \
       > "$corpus/seed-list.txt"
     printf '<html><a href="http://list.example.org/">moved</a></html>' > "$corpus/seed-root.html"
+  elif [ "$target" = server_frames ]; then
+    # Two logins, a song selection, file check, ready, start and the start synchronisation.
+    login() { printf "\\x$1\\x86\\x00\\x05\\x66\\x66\\x66\\x3f$2"; head -c $((128 - ${#2})) /dev/zero; }
+    {
+      login 00 Ann; login 01 Bob
+      printf '\x00\x52\x01\x0f\x07\x00\x00\x00Song'; head -c 60 /dev/zero; head -c 12 /dev/zero
+      printf '\x01\x03\x02\x10\x01\x01\x03\x02\x0d\x01\x00\x02\x01\x13'
+      printf '\x00\x02\x01\x14\x01\x02\x02\x14\x00\x03\x01\x15\x01\x01\x1e\x02\x00'
+      head -c 28 /dev/zero
+    } > "$corpus/seed-match.bin"
   elif [ "$target" = settings ]; then
     printf '<?xml version="1.0"?>\n<display vsync="0" fullscreen="0" widthxheight="0" show_player2="2" />\n<settings stream="1" lefthanded="0" volume="1.000000" error_volume="0.100000" name="New_Player" speed_multiplier="1.000000" />\n<net IP="127.0.0.1" masterserver="localhost" mode="0" />\n<j_keys fret1="0" strum2="-2" />\n<music dir="/songs" />\n' > "$corpus/seed-config.xml"
   else
