@@ -4,6 +4,7 @@
 #include "platform/socket/socket.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string_view>
 
@@ -39,6 +40,8 @@ struct ClientSlot {
     // the failing call and clears it, so this is what the closing step logs when the
     // socket's pending error is already 0.
     int lastError = 0;
+    // When a dropped frame for this client was last logged (guarded by sendLock).
+    std::chrono::steady_clock::time_point lastDropLogged{};
 
     std::string_view nameText() const;
     void setName(std::string_view text);

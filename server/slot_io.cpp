@@ -2,6 +2,7 @@
 
 #include "platform/socket/socket_error.h"
 
+#include <chrono>
 #include <cstring>
 
 namespace fbz
@@ -10,6 +11,19 @@ namespace fbz
 namespace
 {
 const char kDroppedFrame[] = "Send buffer to small, packet was dropped.";
+// A client that stops reading has every frame for it dropped; the line is written at most
+// this often per client, so such a client cannot make the server spend its time logging.
+constexpr std::chrono::seconds kDropLogInterval{1};
+
+// Called under sendLock_ for a dropped frame; true when the line is due.
+bool dropLogDue(ClientSlot& slot)
+{
+    const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    if (now - slot.lastDropLogged < kDropLogInterval)
+        return false;
+    slot.lastDropLogged = now;
+    return true;
+}
 } // namespace
 
 bool GameServer::receive(ClientSlot& slot)
@@ -53,34 +67,45 @@ bool GameServer::flush(ClientSlot& slot)
 void GameServer::sendTo(ClientSlot& slot, const Message& message)
 {
     const int length = kSenderByteSize + message.size();
+    bool dropped = false;
+    bool logDrop = false;
     {
         std::lock_guard<std::mutex> lock(sendLock_);
-        if (slot.sendCount + length > kSendBufferSize) {
-            error(kDroppedFrame);
-            return;
+        dropped = slot.sendCount + length > kSendBufferSize;
+        if (dropped) {
+            logDrop = dropLogDue(slot);
+        } else {
+            std::uint8_t* end = slot.sendBuffer.data() + slot.sendCount;
+            end[0] = 0; // the server is the author
+            std::memcpy(end + kSenderByteSize, message.data(),
+                        static_cast<std::size_t>(message.size()));
+            slot.sendCount += length;
         }
-        std::uint8_t* end = slot.sendBuffer.data() + slot.sendCount;
-        end[0] = 0; // the server is the author
-        std::memcpy(end + kSenderByteSize, message.data(),
-                    static_cast<std::size_t>(message.size()));
-        slot.sendCount += length;
     }
-    flush(slot);
+    if (logDrop)
+        error(kDroppedFrame);
+    if (!dropped)
+        flush(slot);
 }
 
 void GameServer::relayTo(const ClientSlot& source, ClientSlot& target)
 {
     const int length = kSenderByteSize + messageSize(source.recvBuffer[kSenderByteSize]);
-    std::lock_guard<std::mutex> lock(sendLock_);
-    if (target.sendCount + length > kSendBufferSize) {
-        error(kDroppedFrame);
-        return;
+    bool logDrop = false;
+    {
+        std::lock_guard<std::mutex> lock(sendLock_);
+        if (target.sendCount + length > kSendBufferSize) {
+            logDrop = dropLogDue(target);
+        } else {
+            std::uint8_t* end = target.sendBuffer.data() + target.sendCount;
+            std::memcpy(end, source.recvBuffer.data(), static_cast<std::size_t>(length));
+            // The sender byte always names the connection the frame arrived on.
+            end[0] = source.clientId;
+            target.sendCount += length;
+        }
     }
-    std::uint8_t* end = target.sendBuffer.data() + target.sendCount;
-    std::memcpy(end, source.recvBuffer.data(), static_cast<std::size_t>(length));
-    // The sender byte always names the connection the frame arrived on.
-    end[0] = source.clientId;
-    target.sendCount += length;
+    if (logDrop)
+        error(kDroppedFrame);
 }
 
 void GameServer::relayToOthers(const ClientSlot& source)

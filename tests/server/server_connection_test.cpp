@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 
+#include <chrono>
 #include <random>
 #include <string>
 
@@ -120,6 +121,19 @@ TEST_F(ServerTest, FullSendBufferDropsTheFrameForThatClientOnly)
     }
     EXPECT_EQ(log.count(LogStream::Output, "Client ID 2 disconnected"), 0);
     EXPECT_EQ(server->players().size(), 3u);
+
+    // Every further line is dropped for the stuck member too, but logged at most once a
+    // second for it.
+    const auto floodStart = std::chrono::steady_clock::now();
+    for (int i = 0; i < 200; ++i, ++sent) {
+        ASSERT_TRUE(talker->send(textFrame(1, "line " + std::to_string(sent))));
+        ASSERT_EQ(reader->readFrame(), textFrame(1, "line " + std::to_string(sent)));
+    }
+    const auto floodSeconds = std::chrono::duration_cast<std::chrono::seconds>(
+                                  std::chrono::steady_clock::now() - floodStart)
+                                  .count();
+    EXPECT_LE(log.count(LogStream::Error, "Send buffer to small, packet was dropped."),
+              2 + floodSeconds);
 }
 
 TEST_F(ServerTest, PortInUseIsLoggedInWords)

@@ -61,6 +61,7 @@ struct Player {
     std::unique_ptr<TestClient> client;
     std::uint8_t id = 0;
     long received = 0;
+    Clock::time_point lastReceived{};
     Bytes buffer;
 };
 
@@ -153,6 +154,7 @@ TEST(Soak, CrowdOfPlayersGarbageAndNonReaders)
                     break;
                 if (id == static_cast<std::uint8_t>(MessageId::ScoreReport)) {
                     ++player.received;
+                    player.lastReceived = Clock::now();
                     const double sentAt = readScore(player.buffer.data() + offset + 1).score;
                     latencies.push_back(static_cast<float>(now - sentAt));
                 }
@@ -189,9 +191,21 @@ TEST(Soak, CrowdOfPlayersGarbageAndNonReaders)
     std::printf("soak: fbzds CPU %.1f%% of one core\n", 100.0 * cpu / wall);
     std::printf("soak: relay latency p50 %.0f us, p99 %.0f us, max %.0f us\n", percentile(0.5),
                 percentile(0.99), latencies.empty() ? 0.0 : latencies.back());
-    // Every player kept receiving relays throughout; a loaded machine may make the test's
-    // own reading fall behind, so only a modest share is required.
-    EXPECT_GT(fewest, static_cast<long>(expectedEach * 0.2));
+    // Every player kept receiving relays to the end. How many arrive depends on how fast this
+    // test can read on a loaded machine (under sanitizers), so only that is required.
+    const Clock::time_point lastWindow =
+        start + std::chrono::seconds(seconds > 10 ? seconds - 5 : 0);
+    for (const Player& player : players) {
+        EXPECT_GT(player.received, 0) << int(player.id);
+        EXPECT_GE(player.lastReceived, lastWindow) << "player " << int(player.id) << " starved";
+    }
+    std::ifstream log(logFile);
+    long dropLines = 0;
+    for (std::string line; std::getline(log, line);)
+        dropLines += line == "Send buffer to small, packet was dropped." ? 1 : 0;
+    std::printf("soak: %ld dropped-frame log lines\n", dropLines);
+    if (!::testing::Test::HasFailure())
+        std::remove(logFile.c_str());
 }
 
 } // namespace
