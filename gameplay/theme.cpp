@@ -1,5 +1,7 @@
 #include "gameplay/theme.h"
 
+#include "persistence/xml_element_reader.h"
+
 #include <irrlicht.h>
 
 #include <algorithm>
@@ -192,7 +194,8 @@ SColor parseThemeColor(const wchar_t* text)
 bool loadTheme(Theme& theme, irr::io::IFileSystem* fileSystem, const char* path,
                std::vector<std::string>* missing)
 {
-    irr::io::IXMLReader* reader = fileSystem->createXMLReader(path);
+    // The guarded reader: a damaged theme file must not crash start-up.
+    irr::io::IXMLReader* reader = openGuardedXmlReader(fileSystem, path);
     if (!reader)
         return false;
     ThemeReader themeReader(theme, missing);

@@ -117,6 +117,28 @@ TEST_F(ThemeFileTest, AMissingFileLeavesTheThemeUntouchedAndTheMenusSayIt)
     EXPECT_TRUE(theme.noteSets.empty());
 }
 
+TEST_F(ThemeFileTest, DamagedFilesNeverCrashTheLoader)
+{
+    const std::string whole =
+        std::string("<theme>") + kMisc +
+        R"(<note_color_0 note0="1" note1="2" note2="3" note3="4" note4="5" name="body"/></theme>)";
+    const std::string cases[] = {
+        "<!x>" + whole,
+        whole + "<!>",
+        whole.substr(0, whole.size() / 2),
+        whole.substr(0, 9) + "<!-- open",
+        std::string("\xff\xfe<\0!\0x\0>\0", 10),
+    };
+    for (const std::string& xml : cases) {
+        SCOPED_TRACE(xml);
+        theme = Theme();
+        load(xml);
+    }
+    theme = Theme();
+    ASSERT_TRUE(load(cases[0]));
+    EXPECT_EQ(theme.gridColor, SColor(0x80808080)) << "the text after a short declaration is read";
+}
+
 TEST(ThemeDefaults, GiveThePlayScreenEveryColour)
 {
     Theme theme;
