@@ -1,6 +1,7 @@
 #pragma once
 // A song's notes.mid: the tracks as read, which instrument and difficulty pairs have notes,
 // and for one difficulty the timed note lists of both instruments.
+#include "charts/frets.h"
 #include "charts/midi_file_reader.h"
 
 #include <cstddef>
@@ -14,7 +15,6 @@ namespace fbz
 
 constexpr int kInstrumentCount = 2; // 0 guitar (track 1), 1 bass (track 2)
 constexpr int kDifficultyCount = 4; // 0 "Very Easy" to 3 "Hard"
-constexpr int kFretCount = 5;
 constexpr std::uint32_t kNoMoreNotes = 999999999;
 
 // Lowest MIDI note number (fret 0) of each difficulty; the five frets are consecutive.

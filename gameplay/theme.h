@@ -1,5 +1,7 @@
 #pragma once
 
+#include "charts/frets.h"
+
 #include <SColor.h>
 
 #include <array>
@@ -15,7 +17,6 @@ class IFileSystem;
 namespace fbz
 {
 
-constexpr int kFretCount = 5;
 constexpr int kMenuColorCount = 21;
 constexpr std::size_t kColorSetNameLength = 32;
 

@@ -1,0 +1,41 @@
+#include "gameplay/hud.h"
+
+#include "gameplay/score.h"
+#include "gameplay/stage.h"
+
+namespace fbz
+{
+
+namespace
+{
+
+constexpr irr::s32 kHudMargin = 10;     // pixels from the screen edge
+constexpr irr::s32 kHudLineHeight = 27; // pixels between the tops of two lines
+// Used when the theme has no font colour.
+constexpr irr::u32 kDefaultFontColor = 0x9bffffff;
+
+} // namespace
+
+void drawHud(const Stage& stage)
+{
+    irr::gui::IGUIFont* font = stage.font;
+    if (!font)
+        return;
+    const irr::video::SColor color =
+        stage.theme ? stage.theme->fontColor.value_or(irr::video::SColor(kDefaultFontColor))
+                    : irr::video::SColor(kDefaultFontColor);
+    const auto lines = hudLines(stage.score, stage.playerName);
+    irr::s32 top = 0;
+    for (const std::wstring& line : lines) {
+        const irr::core::dimension2d<irr::u32> size = font->getDimension(line.c_str());
+        const irr::s32 width = static_cast<irr::s32>(size.Width);
+        const irr::s32 left = stage.hudLeft ? kHudMargin : stage.screenWidth - width - kHudMargin;
+        font->draw(line.c_str(),
+                   irr::core::rect<irr::s32>(left, top, left + width,
+                                             top + static_cast<irr::s32>(size.Height)),
+                   color);
+        top += kHudLineHeight;
+    }
+}
+
+} // namespace fbz

@@ -1,0 +1,170 @@
+#include "gameplay/in_game_event_receiver.h"
+
+#include "gameplay/judgement.h"
+#include "gameplay/judgement_effects.h"
+#include "gameplay/key.h"
+#include "gameplay/match_hooks.h"
+#include "gameplay/play_resources.h"
+#include "gameplay/stage.h"
+#include "persistence/game_settings.h"
+
+namespace fbz
+{
+
+namespace
+{
+
+// The engine reports the left and right Shift, Control and Alt keys by side; a binding to
+// the key without a side (the default strum 2 is Shift) takes both.
+std::uint8_t sidelessKey(irr::EKEY_CODE key)
+{
+    switch (key) {
+    case irr::KEY_LSHIFT:
+    case irr::KEY_RSHIFT:
+        return irr::KEY_SHIFT;
+    case irr::KEY_LCONTROL:
+    case irr::KEY_RCONTROL:
+        return irr::KEY_CONTROL;
+    case irr::KEY_LMENU:
+    case irr::KEY_RMENU:
+        return irr::KEY_MENU;
+    default:
+        return static_cast<std::uint8_t>(key);
+    }
+}
+
+} // namespace
+
+InGameEventReceiver::InGameEventReceiver(PlayResources& resources, MatchHooks& match,
+                                         std::function<void()> returnToMenu)
+    : resources_(resources), match_(match), returnToMenu_(std::move(returnToMenu))
+{
+}
+
+void InGameEventReceiver::applyBindings(const GameSettings& settings)
+{
+    fbz::applyBindings(input, settings.keys, settings.joystickKeys);
+}
+
+bool InGameEventReceiver::OnEvent(const irr::SEvent& event)
+{
+    ActionChange change;
+    switch (event.EventType) {
+    case irr::EET_USER_EVENT:
+        return onUserEvent(event.UserEvent.UserData1);
+    case irr::EET_KEY_INPUT_EVENT: {
+        const irr::EKEY_CODE key = event.KeyInput.Key;
+        if (key >= irr::KEY_KEY_CODES_COUNT)
+            return false;
+        const bool down = event.KeyInput.PressedDown;
+        change = applyKeyEvent(input, static_cast<std::uint8_t>(key), down, sustainedFrets());
+        const std::uint8_t sideless = sidelessKey(key);
+        if (sideless != key) {
+            const ActionChange generic = applyKeyEvent(input, sideless, down, sustainedFrets());
+            if (generic.lastAction >= 0)
+                change.lastAction = generic.lastAction;
+            change.heldChanged |= generic.heldChanged;
+        }
+        break;
+    }
+    case irr::EET_JOYSTICK_INPUT_EVENT: {
+        const irr::SEvent::SJoystickEvent& joystick = event.JoystickEvent;
+        change = applyJoystickEvent(input, joystick.ButtonStates, joystick.Axis,
+                                    irr::SEvent::SJoystickEvent::NUMBER_OF_AXES, sustainedFrets());
+        break;
+    }
+    default:
+        return false;
+    }
+    showPressedFrets(change.heldChanged);
+    return actOn(change.lastAction);
+}
+
+bool InGameEventReceiver::onUserEvent(irr::s32 code)
+{
+    Stage* stage = resources_.localStage;
+    if (code == kSustainTick) {
+        if (stage && updateSustains(*stage, input, resources_.speedMultiplier))
+            applyDrop(resources_, match_);
+        return true;
+    }
+    if (code == kNetworkTick) {
+        if (!match_.connected())
+            return true;
+        match_.handleReceivedMessages();
+        if (resources_.songClock - lastReportClock > kScoreReportInterval && stage) {
+            lastReportClock = resources_.songClock;
+            match_.queueScoreReport(stage->score);
+        }
+        return true;
+    }
+    return false;
+}
+
+std::uint8_t InGameEventReceiver::sustainedFrets() const
+{
+    std::uint8_t mask = 0;
+    if (const Stage* stage = resources_.localStage) {
+        for (int fret = 0; fret < kFretActionCount; ++fret) {
+            if (stage->heldNotes[fret])
+                mask |= 1u << fret;
+        }
+    }
+    return mask;
+}
+
+void InGameEventReceiver::showPressedFrets(std::uint8_t heldChanged)
+{
+    Stage* stage = resources_.localStage;
+    if (!stage)
+        return;
+    for (int fret = 0; fret < kFretActionCount; ++fret) {
+        if (heldChanged & (1u << fret))
+            stage->fretKeys[fret]->setPressed(input.held[fret] != 0);
+    }
+}
+
+bool InGameEventReceiver::actOn(int action)
+{
+    if (action < 0)
+        return false;
+    if (action <= kFret5)
+        actOnFret(action);
+    else if (action == kStrum1 || action == kStrum2)
+        actOnStrum(action);
+    else if (!input.pressed[kQuit] && returnToMenu_)
+        returnToMenu_(); // the quit action went up
+    return true;
+}
+
+void InGameEventReceiver::actOnFret(int fret)
+{
+    if (match_.connected()) {
+        if (input.pressed[fret])
+            match_.queueFretEvent(static_cast<std::uint8_t>(fret));
+        else if (input.released[fret])
+            match_.queueFretEvent(static_cast<std::uint8_t>(fret + kFretReleasedOffset));
+    }
+    Stage* stage = resources_.localStage;
+    if (stage && judgeFretChange(*stage, input) == kHit)
+        applyHit(resources_, match_, false);
+}
+
+void InGameEventReceiver::actOnStrum(int action)
+{
+    if (input.pressed[action] && !input.strumLatch) {
+        input.strumLatch = 1;
+        Stage* stage = resources_.localStage;
+        if (!stage)
+            return;
+        const int result = judgeStrum(*stage, input);
+        if (result == kMiss)
+            applyStrumMiss(resources_, match_);
+        else if (result == kHit)
+            applyHit(resources_, match_, true);
+    } else if (!input.pressed[action] && input.strumLatch) {
+        input.strumLatch = 0;
+    }
+}
+
+} // namespace fbz

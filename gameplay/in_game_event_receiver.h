@@ -1,0 +1,57 @@
+#pragma once
+
+#include "gameplay/action_input.h"
+
+#include <irrlicht.h>
+
+#include <functional>
+
+namespace fbz
+{
+
+class MatchHooks;
+struct GameSettings;
+struct PlayResources;
+
+// User event codes the song play loop posts every frame, as the first user datum.
+constexpr irr::s32 kSustainTick = 11;
+constexpr irr::s32 kNetworkTick = 12;
+// Seconds of song time between two periodic score reports.
+constexpr double kScoreReportInterval = 0.05;
+
+// The event receiver while a song plays: keyboard and joystick become the eight actions,
+// which start the judgements; the play loop's two per-frame events run the sustain pass and
+// the network. Main thread only (events come from the engine's message pump and from the
+// play loop's own posts).
+class InGameEventReceiver : public irr::IEventReceiver
+{
+  public:
+    // returnToMenu shows the main menu over the running song, with the mouse cursor, and
+    // makes the menu's receiver the device's receiver; it runs when the quit action goes up.
+    InGameEventReceiver(PlayResources& resources, MatchHooks& match,
+                        std::function<void()> returnToMenu);
+
+    // Copies the key and joystick bindings of the settings.
+    void applyBindings(const GameSettings& settings);
+
+    // True when the event was used: both per-frame events, and every key or joystick event
+    // that changed a bound action.
+    bool OnEvent(const irr::SEvent& event) override;
+
+    ActionInput input;
+    double lastReportClock = 0.0; // song clock of the last periodic score report
+
+  private:
+    bool onUserEvent(irr::s32 code);
+    std::uint8_t sustainedFrets() const;
+    void showPressedFrets(std::uint8_t heldChanged);
+    bool actOn(int action);
+    void actOnFret(int fret);
+    void actOnStrum(int action);
+
+    PlayResources& resources_;
+    MatchHooks& match_;
+    std::function<void()> returnToMenu_;
+};
+
+} // namespace fbz

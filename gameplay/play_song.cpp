@@ -1,0 +1,269 @@
+#include "gameplay/play_song.h"
+
+#include "charts/chart.h"
+#include "gameplay/hud.h"
+#include "gameplay/in_game_event_receiver.h"
+#include "gameplay/judgement.h"
+#include "gameplay/judgement_effects.h"
+#include "gameplay/play_resources.h"
+#include "gameplay/song_timing.h"
+#include "gameplay/sound_stream.h"
+#include "gameplay/stage.h"
+
+#include <cstdlib>
+#include <iostream>
+
+namespace fbz
+{
+
+namespace
+{
+
+// Clear colour when the theme has none.
+constexpr irr::u32 kDefaultBackground = 0x96000000;
+// Exit code of the process when the window closes during the lead-in.
+constexpr int kClosedDuringLeadIn = 1;
+
+// The note source of a song and the walk over it.
+struct NoteRelease {
+    int row = 0; // chart row: the local instrument's list, or both merged
+    std::uint32_t nextTick = kNoMoreNotes;
+    int releasedCount = 0;
+};
+
+double timerSeconds(irr::IrrlichtDevice* device)
+{
+    return device->getTimer()->getTime() / 1000.0;
+}
+
+void postUserEvent(irr::IrrlichtDevice* device, irr::s32 code)
+{
+    irr::SEvent event;
+    event.EventType = irr::EET_USER_EVENT;
+    event.UserEvent.UserData1 = code;
+    event.UserEvent.UserData2 = 0;
+    device->postEventFromUser(event);
+}
+
+void applyTravelTime(PlayResources& resources, double travelTime)
+{
+    setTravelTime(*resources.localStage, travelTime);
+    if (!resources.showOthers)
+        return;
+    for (auto& [id, stage] : resources.otherStages)
+        setTravelTime(*stage, travelTime);
+}
+
+void advanceSong(PlayResources& resources, const Chart& chart, SongTiming& timing,
+                 double audioOffset)
+{
+    if (advanceTicks(timing, chart.tempoMap, chart.lastTempoIndex, resources.songClock,
+                     audioOffset))
+        applyTravelTime(resources, timing.travelTime);
+}
+
+// Releases every note whose tick the song has passed onto the highways of its instrument.
+void releaseDueNotes(PlayResources& resources, Chart& chart, const SongTiming& timing,
+                     NoteRelease& release)
+{
+    while (release.nextTick != kNoMoreNotes && release.nextTick < timing.tickPosition) {
+        const int instrument = chart.lastRow;
+        const ChartNote& note = chart.notes[instrument][chart.cursor[instrument] - 1];
+        const double ticks = static_cast<double>(note.endTick) - note.startTick;
+        const double tailLength = (ticks > 0 ? ticks : 0.0) * timing.unitsPerTick;
+        if (instrument == resources.localInstrument)
+            releaseNote(*resources.localStage, note.fret, note.hammerOn, note.chordIndex,
+                        tailLength, timing.travelTime, note.start);
+        if (resources.showOthers) {
+            for (auto& [id, stage] : resources.otherStages) {
+                if (stage->instrument == instrument)
+                    releaseNote(*stage, note.fret, note.hammerOn, note.chordIndex, tailLength,
+                                timing.travelTime, note.start);
+            }
+        }
+        ++release.releasedCount;
+        release.nextTick = nextNoteTick(chart, release.row);
+    }
+}
+
+void drawStageView(PlayResources& resources, Stage& stage)
+{
+    resources.sceneManager->setActiveCamera(stage.camera);
+    resources.driver->setViewPort(stage.hudRect);
+    drawHud(stage);
+    resources.driver->setViewPort(stage.viewRect);
+}
+
+// One frame: background, the two per-frame events, the judgement passes (not while
+// waiting for the other players), then each highway's score display before its 3D view.
+void renderFrame(PlayResources& resources, bool judge)
+{
+    irr::video::IVideoDriver* driver = resources.driver;
+    const irr::video::SColor background =
+        resources.theme ? resources.theme->bgColor.value_or(irr::video::SColor(kDefaultBackground))
+                        : irr::video::SColor(kDefaultBackground);
+    driver->beginScene(true, true, background);
+    for (const BackgroundImage& image : resources.backgroundImages)
+        driver->draw2DImage(image.texture, irr::core::position2d<irr::s32>(image.x, image.y));
+    postUserEvent(resources.device, kSustainTick);
+    postUserEvent(resources.device, kNetworkTick);
+
+    Stage& local = *resources.localStage;
+    if (judge) {
+        missPass(local, local.score, resources.playerStem);
+        if (resources.showOthers) {
+            for (auto& [id, stage] : resources.otherStages)
+                remotePass(*stage, stage->score.streak >= 1);
+        }
+    }
+    drawStageView(resources, local);
+    if (resources.showOthers) {
+        for (auto& [id, stage] : resources.otherStages) {
+            resources.sceneManager->drawAll();
+            drawStageView(resources, *stage);
+        }
+    }
+    resources.sceneManager->drawAll();
+    driver->setViewPort(
+        irr::core::rect<irr::s32>(0, 0, resources.screenWidth, resources.screenHeight));
+    resources.guiEnvironment->drawAll();
+    driver->endScene();
+}
+
+// Faster players wait so that every player's audio starts at the same moment.
+void waitForSlowerPlayers(PlayResources& resources, const Chart& chart, const SongTiming& timing)
+{
+    const double wait = synchWait(timing, chart.tempoMap);
+    if (wait > 0) {
+        std::cout << "Waiting for " << wait
+                  << " seconds to synch with players with different speed mutliplier." << std::endl;
+        irr::ITimer* timer = resources.device->getTimer();
+        const irr::u32 start = timer->getTime();
+        // Window messages are not pumped here; the timer is advanced by hand instead.
+        while (static_cast<irr::u32>(timer->getTime() - start) / 1000.0 < wait) {
+            renderFrame(resources, false);
+            timer->tick();
+        }
+    }
+    resources.device->run();
+}
+
+void leadIn(PlayResources& resources, Chart& chart, SongTiming& timing, NoteRelease& release)
+{
+    const float leadInStart = static_cast<float>(timerSeconds(resources.device));
+    while (resources.songRunning) {
+        if (!resources.device->run())
+            std::exit(kClosedDuringLeadIn);
+        resources.soundSystem->update();
+        resources.songClock = timerSeconds(resources.device) - leadInStart;
+        advanceSong(resources, chart, timing, 0.0);
+        releaseDueNotes(resources, chart, timing, release);
+        renderFrame(resources, true);
+        if (timing.tickPosition >= timing.leadTicks)
+            break;
+    }
+}
+
+// Starts the player's stem, then the backing, other and drum stems that loaded.
+bool startStems(SoundStream* playerStem, SoundStream* songStream, SoundStream* otherStem,
+                SoundStream* drumStream)
+{
+    if (!playerStem || !playerStem->sound || !playerStem->play())
+        return false;
+    for (SoundStream* stem : {songStream, otherStem, drumStream}) {
+        if (stem && stem->loaded && !stem->play())
+            return false;
+    }
+    return true;
+}
+
+bool isPlaying(const SoundStream* stem)
+{
+    bool playing = false;
+    return stem->sound && stem->channel.isPlaying(&playing) == sound::kResultOk && playing;
+}
+
+void playToTheEnd(PlayResources& resources, Chart& chart, SongTiming& timing, NoteRelease& release)
+{
+    SoundStream* stem = resources.playerStem;
+    irr::ITimer* timer = resources.device->getTimer();
+    const double audioOffset = resources.songClock;
+    irr::u32 lastTimer = timer->getTime();
+    while (isPlaying(stem) && resources.songRunning) {
+        resources.soundSystem->update();
+        unsigned position = 0;
+        if (stem->sound)
+            stem->channel.getPosition(&position, sound::kTimeUnitMs);
+        const irr::u32 now = timer->getTime();
+        resources.songClock =
+            songClockFromPosition(position, audioOffset, timing.previousClock, now, lastTimer);
+        lastTimer = now;
+        advanceSong(resources, chart, timing, audioOffset);
+        releaseDueNotes(resources, chart, timing, release);
+        if (!resources.device->run())
+            break;
+        renderFrame(resources, true);
+    }
+}
+
+void releaseStems(SoundStream* playerStem, SoundStream* otherStem, SoundStream* songStream,
+                  SoundStream* drumStream)
+{
+    for (SoundStream* stem : {playerStem, otherStem, songStream, drumStream}) {
+        if (stem && stem->sound)
+            stem->stop();
+    }
+}
+
+} // namespace
+
+ScoreRecord* playSong(bool cooperative, PlayResources& resources, bool connected, bool showPlayer2,
+                      Chart& chart, SoundStream* songStream, SoundStream* playerStem,
+                      SoundStream* otherStem, SoundStream* drumStream, double speedMultiplier)
+{
+    Stage* local = resources.localStage;
+    if (!local || chart.tempoMap.empty())
+        return nullptr;
+    resources.songStream = songStream;
+    resources.otherStem = otherStem;
+    resources.drumStream = drumStream;
+    resources.playerStem = playerStem;
+    resources.chart = &chart;
+    resources.localInstrument = local->instrument;
+    if (playerStem)
+        playerStem->errorVolume = resources.errorVolume;
+    resources.songClock = 0.0;
+    resources.cooperative = cooperative ? 1 : 0;
+
+    SongTiming timing = startTiming(chart.tempoMap, speedMultiplier);
+    resources.speedMultiplier = timing.speedMultiplier;
+    resources.songRunning = 1;
+    resources.showOthers = showPlayer2 && connected ? 1 : 0;
+
+    NoteRelease release;
+    release.row = cooperative ? 2 : resources.localInstrument;
+    release.nextTick = nextNoteTick(chart, release.row);
+
+    const float hitWindow = static_cast<float>(timing.speedMultiplier * kHitWindowPerSpeed);
+    local->hitWindow = hitWindow;
+    setTravelTime(*local, timing.travelTime);
+    if (resources.showOthers) {
+        for (auto& [id, stage] : resources.otherStages) {
+            stage->hitWindow = hitWindow;
+            setTravelTime(*stage, timing.travelTime);
+        }
+    }
+
+    waitForSlowerPlayers(resources, chart, timing);
+    leadIn(resources, chart, timing, release);
+    if (!startStems(playerStem, songStream, otherStem, drumStream))
+        return nullptr;
+    playToTheEnd(resources, chart, timing, release);
+
+    resources.driver->setViewPort(
+        irr::core::rect<irr::s32>(0, 0, resources.screenWidth, resources.screenHeight));
+    releaseStems(playerStem, otherStem, songStream, drumStream);
+    return &local->score;
+}
+
+} // namespace fbz

@@ -1,0 +1,246 @@
+#include "gameplay/note.h"
+#include "gameplay/play_song.h"
+#include "gameplay/score.h"
+#include "tests/harness/chart_builder.h"
+#include "tests/harness/play_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace fbz
+{
+namespace
+{
+
+using test::ChartBuilder;
+using test::PlayHarness;
+
+// Guitar chords with a chord of three, hammer-ons, sustains and a tempo change halfway.
+ChartBuilder songWithEverything()
+{
+    ChartBuilder chart;
+    chart.tempo(0, 2500).tempo(5000, 1750); // the change falls at 2.0 s
+    chart
+        .chord(0, 1250, {0}, 500)       // 0.5 s
+        .chord(0, 2500, {0, 1}, 250)    // 1.0 s
+        .chord(0, 3000, {2}, 100, true) // 1.2 s, hammer-on
+        .chord(0, 3750, {1, 3}, 750)    // 1.5 s
+        .chord(0, 4750, {4}, 10)        // 1.9 s
+        .chord(0, 5350, {0, 2, 4}, 350) // 2.2 s
+        .chord(0, 6050, {1}, 175, true) // 2.6 s, hammer-on
+        .chord(0, 6750, {3}, 350);      // 3.0 s, the last note
+    return chart;
+}
+
+double sustainTicksOf(const Chart& chart, int instrument)
+{
+    double ticks = 0;
+    for (const ChartNote& note : chart.notes[instrument])
+        ticks += note.endTick - note.startTick;
+    return ticks;
+}
+
+class PlaySong : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        if (!harness.soundReady())
+            GTEST_SKIP() << "no OpenAL device (ALSOFT_DRIVERS=null gives one)";
+    }
+    PlayHarness harness;
+};
+
+TEST_F(PlaySong, PerfectRunHitsEveryChordOnceAndScoresEveryTail)
+{
+    auto chart = songWithEverything().build();
+    harness.addLocalStage(0);
+    harness.makeStems({3.6});
+    harness.script = test::perfectScript(*chart, 0);
+    ScoreRecord* result = harness.play(*chart);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(int{result->hits}, 8) << "notes sharing a start count once";
+    EXPECT_EQ(int{result->judged}, int{result->hits});
+    EXPECT_EQ(int{result->bestStreak}, 8);
+    const double expected = sustainTicksOf(*chart, 0) * 300.0 / 3500.0;
+    EXPECT_NEAR(result->score, expected, 0.05);
+    for (const auto& lane : harness.resources.localStage->noteLists)
+        for (const Note* note : lane)
+            EXPECT_NE(note->state, 0) << "a note was left unplayed";
+    EXPECT_EQ(harness.resources.playerStem->sound, nullptr) << "streams are released";
+}
+
+TEST_F(PlaySong, RunWithoutInputMissesEveryNote)
+{
+    auto chart = songWithEverything().build();
+    harness.addLocalStage(0);
+    harness.makeStems({3.6});
+    ScoreRecord* result = harness.play(*chart);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(int{result->hits}, 0);
+    EXPECT_EQ(int{result->judged}, static_cast<int>(chart->notes[0].size()))
+        << "each note of a missed chord is judged";
+    EXPECT_EQ(result->score, 0.0);
+    EXPECT_FLOAT_EQ(harness.resources.playerStem->volume, 0.3f) << "the stem sounds the miss";
+}
+
+TEST_F(PlaySong, SpeedMultiplierBelowOnePlaysAsOne)
+{
+    ChartBuilder builder;
+    builder.tempo(0, 3500).chord(0, 1750, {1}, 350).chord(0, 2800, {2, 3}, 350);
+    auto chart = builder.build();
+    harness.addLocalStage(0);
+    harness.makeStems({1.4});
+    harness.script = test::perfectScript(*chart, 0);
+    testing::internal::CaptureStdout();
+    ScoreRecord* result = harness.play(*chart, 0.5);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("Waiting"), std::string::npos);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(harness.resources.speedMultiplier, 1.0);
+    EXPECT_EQ(harness.resources.localStage->hitWindow, 14.0f);
+    EXPECT_EQ(int{result->hits}, 2);
+    EXPECT_NEAR(result->score, 3 * 350 * 300.0 / 3500.0, 0.05);
+}
+
+TEST_F(PlaySong, DoubleSpeedWaitsForSlowerPlayersAndScoresTheSame)
+{
+    ChartBuilder builder;
+    builder.tempo(0, 1000).chord(0, 2000, {0}, 480);
+    auto chart = builder.build();
+    harness.addLocalStage(0);
+    harness.makeStems({2.8});
+    harness.script = test::perfectScript(*chart, 0);
+    testing::internal::CaptureStdout();
+    ScoreRecord* result = harness.play(*chart, 2.0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Waiting for 1.75 seconds to synch with players with different speed "
+                       "mutliplier.\n"),
+              std::string::npos)
+        << out;
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(harness.resources.localStage->hitWindow, 28.0f);
+    EXPECT_EQ(int{result->hits}, 1);
+    EXPECT_NEAR(result->score, 480 * 300.0 / 3500.0, 0.05) << "a tail is worth the same";
+    const auto firstAudio = std::find_if(harness.frames.begin(), harness.frames.end(),
+                                         [](const test::FrameSample& f) { return f.audioRunning; });
+    ASSERT_NE(firstAudio, harness.frames.end());
+    EXPECT_NEAR(harness.audioStartClock, 1.75, 0.1) << "the lead-in is the travel time";
+}
+
+TEST_F(PlaySong, MissingPlayerStemGivesNoResultAndStartsNoStream)
+{
+    auto chart = songWithEverything().build();
+    harness.addLocalStage(0);
+    test::StemSet stems;
+    stems.player = false;
+    harness.makeStems(stems);
+    EXPECT_EQ(harness.play(*chart), nullptr);
+    bool playing = true;
+    for (SoundStream* stem :
+         {harness.songStream.get(), harness.otherStem.get(), harness.drumStream.get()}) {
+        ASSERT_NE(stem->sound, nullptr);
+        EXPECT_NE(stem->channel.isPlaying(&playing) == sound::kResultOk && playing, true);
+    }
+}
+
+TEST_F(PlaySong, MissingDrumStemPlaysWithoutIt)
+{
+    ChartBuilder builder;
+    builder.tempo(0, 3500).chord(0, 1750, {0}, 100);
+    auto chart = builder.build();
+    harness.addLocalStage(0);
+    test::StemSet stems;
+    stems.seconds = 1.0;
+    stems.drums = false;
+    harness.makeStems(stems);
+    harness.script = test::perfectScript(*chart, 0);
+    ScoreRecord* result = harness.play(*chart);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(int{result->hits}, 1);
+}
+
+TEST_F(PlaySong, CooperativeKeepsTheOtherInstrumentOffTheLocalHighway)
+{
+    ChartBuilder builder;
+    builder.tempo(0, 3500);
+    builder.chord(0, 1750, {0}, 100).chord(0, 2800, {1}, 100); // guitar: frets 0, 1
+    builder.chord(1, 1750, {3}, 100).chord(1, 2450, {4}, 100).chord(1, 3150, {3, 4}, 50);
+    auto chart = builder.build();
+    harness.addLocalStage(0);
+    Stage& bassist = harness.addOtherStage(2, 1);
+    Stage& guitarist = harness.addOtherStage(3, 0);
+    harness.makeStems({1.6});
+    int localForeign = 0, bassNotesSeen = 0, guitarNotesOnBass = 0;
+    harness.onFrame = [&](PlayHarness& h) {
+        for (int fret : {3, 4})
+            localForeign += static_cast<int>(h.resources.localStage->noteLists[fret].size());
+        for (int fret : {3, 4})
+            bassNotesSeen += static_cast<int>(bassist.noteLists[fret].size());
+        for (int fret : {0, 1})
+            guitarNotesOnBass += static_cast<int>(bassist.noteLists[fret].size());
+    };
+    harness.script = test::perfectScript(*chart, 0);
+    ScoreRecord* result = harness.play(*chart, 1.0, true, true, true);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(localForeign, 0);
+    EXPECT_GT(bassNotesSeen, 0) << "bass notes reach the bassist's highway";
+    EXPECT_EQ(guitarNotesOnBass, 0);
+    EXPECT_EQ(int{result->hits}, 2);
+    EXPECT_EQ(harness.match.coopResults, (std::vector<std::uint8_t>{kCoopHit, kCoopHit}));
+    EXPECT_EQ(guitarist.hitWindow, 14.0f) << "shown highways get the window too";
+    EXPECT_GT(harness.match.messageHandlings, 0) << "connected: messages handled per frame";
+    EXPECT_GT(harness.match.scoreReports.size(), 2u) << "periodic reports besides the strums";
+}
+
+TEST_F(PlaySong, CompetitiveReleasesOnlyTheLocalInstrument)
+{
+    ChartBuilder builder;
+    builder.tempo(0, 3500);
+    builder.chord(0, 1750, {0}, 100);
+    builder.chord(1, 1750, {3}, 100);
+    auto chart = builder.build();
+    harness.addLocalStage(0);
+    Stage& bassist = harness.addOtherStage(2, 1);
+    harness.makeStems({1.0});
+    int bassNotesSeen = 0;
+    harness.onFrame = [&](PlayHarness&) {
+        bassNotesSeen += static_cast<int>(bassist.noteLists[3].size());
+    };
+    ASSERT_NE(harness.play(*chart, 1.0, false, true, true), nullptr);
+    EXPECT_EQ(bassNotesSeen, 0) << "another instrument's highway stays empty";
+}
+
+TEST_F(PlaySong, StoppedDuringTheLeadInEndsWithTheRecordSoFar)
+{
+    auto chart = songWithEverything().build();
+    harness.addLocalStage(0);
+    harness.makeStems({3.6});
+    harness.onFrame = [](PlayHarness& h) {
+        if (h.resources.songClock > 0.3)
+            h.resources.songRunning = 0;
+    };
+    ScoreRecord* result = harness.play(*chart);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(int{result->judged}, 0);
+    EXPECT_LT(harness.resources.songClock, 1.0);
+}
+
+using PlaySongDeathTest = PlaySong;
+
+TEST_F(PlaySongDeathTest, ClosingTheWindowDuringTheLeadInExitsWithCode1)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto chart = songWithEverything().build();
+    harness.addLocalStage(0);
+    harness.makeStems({3.6});
+    harness.onFrame = [](PlayHarness& h) {
+        if (h.resources.songClock > 0.2)
+            h.device->closeDevice();
+    };
+    EXPECT_EXIT(harness.play(*chart), ::testing::ExitedWithCode(1), "");
+}
+
+} // namespace
+} // namespace fbz

@@ -1,0 +1,243 @@
+#include "tests/harness/play_harness.h"
+
+#include "gameplay/play_song.h"
+#include "tests/support/ogg_fixture.h"
+
+#include "charts/chart.h"
+#include "gameplay/note.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace fbz::test
+{
+
+// Sits in front of the game's receiver: at every sustain tick it posts the script's keys
+// that are due, then passes everything on unchanged.
+class PlayHarness::ScriptReceiver : public irr::IEventReceiver
+{
+  public:
+    explicit ScriptReceiver(PlayHarness& harness) : harness_(harness) {}
+    bool OnEvent(const irr::SEvent& event) override
+    {
+        if (event.EventType == irr::EET_USER_EVENT && event.UserEvent.UserData1 == kSustainTick)
+            harness_.tick();
+        return harness_.receiver ? harness_.receiver->OnEvent(event) : false;
+    }
+
+  private:
+    PlayHarness& harness_;
+};
+
+namespace
+{
+
+constexpr irr::EKEY_CODE kFretKeys[] = {irr::KEY_F1, irr::KEY_F2, irr::KEY_F3, irr::KEY_F4,
+                                        irr::KEY_F5};
+constexpr double kFretLead = 0.04;    // frets change this long before a strum
+constexpr double kStrumLength = 0.03; // a strum stays down this long
+constexpr double kHoldPast = 0.02;    // sustains are let go this long after their end
+
+} // namespace
+
+std::vector<ScriptedKey> perfectScript(const Chart& chart, int instrument)
+{
+    std::vector<ScriptedKey> keys;
+    const std::vector<ChartNote>& notes = chart.notes[instrument];
+    bool held[5] = {};
+    auto setFrets = [&](double time, const bool wanted[5]) {
+        for (int fret = 0; fret < 5; ++fret) {
+            if (wanted[fret] && !held[fret])
+                keys.push_back({time, kFretKeys[fret], true});
+        }
+        for (int fret = 0; fret < 5; ++fret) {
+            if (!wanted[fret] && held[fret])
+                keys.push_back({time + 0.001, kFretKeys[fret], false});
+            held[fret] = wanted[fret];
+        }
+    };
+    for (std::size_t first = 0; first < notes.size();) {
+        std::size_t last = first;
+        bool frets[5] = {};
+        double end = notes[first].end;
+        while (last < notes.size() && notes[last].chordIndex == notes[first].chordIndex) {
+            frets[notes[last].fret] = true;
+            end = std::max(end, notes[last].end);
+            ++last;
+        }
+        const double time = notes[first].start;
+        if (notes[first].hammerOn && first > 0) {
+            setFrets(time, frets);
+        } else {
+            setFrets(time - kFretLead, frets);
+            keys.push_back({time, irr::KEY_RETURN, true});
+            keys.push_back({time + kStrumLength, irr::KEY_RETURN, false});
+        }
+        const bool none[5] = {};
+        const double nextTime = last < notes.size() ? notes[last].start : end + 1.0;
+        if (end + kHoldPast < nextTime - kFretLead)
+            setFrets(end + kHoldPast, none);
+        first = last;
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const ScriptedKey& a, const ScriptedKey& b) {
+        return a.songTime < b.songTime;
+    });
+    return keys;
+}
+
+PlayHarness::PlayHarness(irr::video::E_DRIVER_TYPE driverType, irr::u32 width, irr::u32 height)
+{
+    irr::SIrrlichtCreationParameters parameters;
+    parameters.DriverType = driverType;
+    parameters.WindowSize = irr::core::dimension2d<irr::u32>(width, height);
+    device = irr::createDeviceEx(parameters);
+    device->getLogger()->setLogLevel(irr::ELL_NONE);
+    // The engine's virtual timer is shared by every device of the process; a test that
+    // stopped it must not freeze the song clock here.
+    irr::ITimer* timer = device->getTimer();
+    while (timer->isStopped())
+        timer->start();
+    setThemeDefaults(theme);
+    resources.device = device;
+    resources.driver = device->getVideoDriver();
+    resources.guiEnvironment = device->getGUIEnvironment();
+    resources.sceneManager = device->getSceneManager();
+    const irr::core::dimension2d<irr::u32> size = resources.driver->getCurrentRenderTargetSize();
+    resources.screenWidth = static_cast<std::int32_t>(size.Width);
+    resources.screenHeight = static_cast<std::int32_t>(size.Height);
+    resources.font = resources.guiEnvironment->getBuiltInFont();
+    resources.theme = &theme;
+    resources.errorVolume = 0.3f;
+    soundReady_ = soundSystem.init(sound::kDefaultChannels, sound::kInitStreamFromUpdate,
+                                   nullptr) == sound::kResultOk;
+    resources.soundSystem = &soundSystem;
+    scriptReceiver_ = std::make_unique<ScriptReceiver>(*this);
+}
+
+PlayHarness::~PlayHarness()
+{
+    device->setEventReceiver(nullptr);
+    receiver.reset();
+    songStream.reset();
+    playerStem.reset();
+    otherStem.reset();
+    drumStream.reset();
+    device->drop();
+}
+
+Stage& PlayHarness::addLocalStage(int instrument)
+{
+    irr::scene::ISceneManager* scene = resources.sceneManager;
+    Stage* stage = new Stage(scene->getRootSceneNode(), scene, kLocalStageId, "Ana", resources.font,
+                             &theme, instrument, false);
+    stage->drop();
+    resources.localStage = stage;
+    return *stage;
+}
+
+Stage& PlayHarness::addOtherStage(std::int32_t playerId, int instrument)
+{
+    irr::scene::ISceneManager* scene = resources.sceneManager;
+    Stage* stage = new Stage(scene->getRootSceneNode(), scene, -1, "Other", resources.font, &theme,
+                             instrument, false);
+    stage->drop();
+    setStageX(*stage, 1000.0f * (resources.otherStages.size() + 1));
+    resources.otherStages[playerId] = stage;
+    return *stage;
+}
+
+void PlayHarness::makeStems(const StemSet& stems, bool playerIsBass)
+{
+    auto open = [&](const char* name, bool present, double frequency) {
+        auto stream = std::make_unique<SoundStream>(soundSystem);
+        const std::string path = folder.file(name);
+        if (present) {
+            OggTone tone;
+            tone.seconds = stems.seconds;
+            tone.frequency = frequency;
+            writeOgg(path, tone);
+        }
+        stream->open(path.c_str(), true);
+        return stream;
+    };
+    std::unique_ptr<SoundStream> rhythm =
+        open("rhythm.ogg", playerIsBass ? stems.player : stems.other, 110);
+    std::unique_ptr<SoundStream> guitar =
+        open("guitar.ogg", playerIsBass ? stems.other : stems.player, 330);
+    songStream = open("song.ogg", stems.song, 220);
+    drumStream = open("drums.ogg", stems.drums, 60);
+    playerStem = playerIsBass ? std::move(rhythm) : std::move(guitar);
+    otherStem = playerIsBass ? std::move(guitar) : std::move(rhythm);
+}
+
+ScoreRecord* PlayHarness::play(Chart& chart, double speedMultiplier, bool cooperative,
+                               bool connected, bool showPlayer2)
+{
+    match.isConnected = connected;
+    receiver = std::make_unique<InGameEventReceiver>(resources, match, [this] {
+        ++menuHandOvers;
+        device->getCursorControl()->setVisible(true);
+    });
+    device->setEventReceiver(scriptReceiver_.get());
+    nextKey_ = 0;
+    frames.clear();
+    strumOffsets.clear();
+    audioRunning = false;
+    audioStartClock = 0.0;
+    return playSong(cooperative, resources, connected, showPlayer2, chart, songStream.get(),
+                    playerStem.get(), otherStem.get(), drumStream.get(), speedMultiplier);
+}
+
+void PlayHarness::recordStrumOffset(double lateness)
+{
+    const Note* nearest = nullptr;
+    for (const auto& lane : resources.localStage->noteLists) {
+        for (const Note* note : lane) {
+            const double distance = std::fabs(note->getPosition().Z + 300.0);
+            if (note->state == 0 &&
+                (!nearest || distance < std::fabs(nearest->getPosition().Z + 300.0)))
+                nearest = note;
+        }
+    }
+    if (nearest) {
+        const double speed = 300.0 / nearest->travelTime; // highway units per second
+        strumOffsets.push_back((nearest->getPosition().Z + 300.0) / speed + lateness);
+    }
+}
+
+void PlayHarness::tick()
+{
+    SoundStream* stem = resources.playerStem;
+    bool playing = false;
+    if (stem && stem->sound)
+        stem->channel.isPlaying(&playing);
+    // The clock of the last frame before the audio is the audio's start on the song clock.
+    if (!playing)
+        audioStartClock = resources.songClock;
+    audioRunning = playing;
+    unsigned position = 0;
+    if (playing)
+        stem->channel.getPosition(&position, sound::kTimeUnitMs);
+    const double songTime = resources.songClock - audioStartClock;
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    frames.push_back({resources.songClock, playing, songTime, position / 1000.0, wall});
+    if (onFrame)
+        onFrame(*this);
+    while (playing && nextKey_ < script.size() && script[nextKey_].songTime <= songTime) {
+        irr::SEvent event;
+        event.EventType = irr::EET_KEY_INPUT_EVENT;
+        event.KeyInput.Key = script[nextKey_].key;
+        event.KeyInput.PressedDown = script[nextKey_].down;
+        event.KeyInput.Char = 0;
+        event.KeyInput.Shift = false;
+        event.KeyInput.Control = false;
+        if (event.KeyInput.Key == irr::KEY_RETURN && event.KeyInput.PressedDown)
+            recordStrumOffset(songTime - script[nextKey_].songTime);
+        device->postEventFromUser(event);
+        ++nextKey_;
+    }
+}
+
+} // namespace fbz::test
