@@ -151,12 +151,16 @@ void waitForSlowerPlayers(PlayResources& resources, const Chart& chart, const So
 void leadIn(PlayResources& resources, Chart& chart, SongTiming& timing, NoteRelease& release)
 {
     const float leadInStart = static_cast<float>(timerSeconds(resources.device));
+    // Song time begins when the lead-in has run the travel time of the first tempo; tempo
+    // changes are placed in song time here too, so one that falls within the first travel
+    // time of the song is not taken before the audio has reached it.
+    const double leadInLength = timing.travelTime;
     while (resources.songRunning) {
         if (!resources.device->run())
             std::exit(kClosedDuringLeadIn);
         resources.soundSystem->update();
         resources.songClock = timerSeconds(resources.device) - leadInStart;
-        advanceSong(resources, chart, timing, 0.0);
+        advanceSong(resources, chart, timing, leadInLength);
         releaseDueNotes(resources, chart, timing, release);
         renderFrame(resources, true);
         if (timing.tickPosition >= timing.leadTicks)

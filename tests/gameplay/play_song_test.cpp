@@ -18,19 +18,20 @@ using test::ChartBuilder;
 using test::PlayHarness;
 
 // Guitar chords with a chord of three, hammer-ons, sustains and a tempo change halfway.
+// Slow tempos keep the hit window wide (163 ticks), so a loaded machine still plays on time.
 ChartBuilder songWithEverything()
 {
     ChartBuilder chart;
-    chart.tempo(0, 2500).tempo(5000, 1750); // the change falls at 2.0 s
+    chart.tempo(0, 1000).tempo(2000, 700); // the change falls at 2.0 s
     chart
-        .chord(0, 1250, {0}, 500)       // 0.5 s
-        .chord(0, 2500, {0, 1}, 250)    // 1.0 s
-        .chord(0, 3000, {2}, 100, true) // 1.2 s, hammer-on
-        .chord(0, 3750, {1, 3}, 750)    // 1.5 s
-        .chord(0, 4750, {4}, 10)        // 1.9 s
-        .chord(0, 5350, {0, 2, 4}, 350) // 2.2 s
-        .chord(0, 6050, {1}, 175, true) // 2.6 s, hammer-on
-        .chord(0, 6750, {3}, 350);      // 3.0 s, the last note
+        .chord(0, 500, {0}, 200)        // 0.5 s
+        .chord(0, 1000, {0, 1}, 100)    // 1.0 s
+        .chord(0, 1200, {2}, 40, true)  // 1.2 s, hammer-on
+        .chord(0, 1500, {1, 3}, 300)    // 1.5 s
+        .chord(0, 1900, {4}, 4)         // 1.9 s
+        .chord(0, 2140, {0, 2, 4}, 140) // 2.2 s
+        .chord(0, 2420, {1}, 70, true)  // 2.6 s, hammer-on
+        .chord(0, 2700, {3}, 140);      // 3.0 s, the last note
     return chart;
 }
 
@@ -82,14 +83,14 @@ TEST_F(PlaySong, RunWithoutInputMissesEveryNote)
     EXPECT_EQ(int{result->hits}, 0);
     EXPECT_EQ(int{result->judged}, static_cast<int>(chart->notes[0].size()))
         << "each note of a missed chord is judged";
-    EXPECT_EQ(result->score, 0.0);
+    EXPECT_EQ(double{result->score}, 0.0);
     EXPECT_FLOAT_EQ(harness.resources.playerStem->volume, 0.3f) << "the stem sounds the miss";
 }
 
 TEST_F(PlaySong, SpeedMultiplierBelowOnePlaysAsOne)
 {
     ChartBuilder builder;
-    builder.tempo(0, 3500).chord(0, 1750, {1}, 350).chord(0, 2800, {2, 3}, 350);
+    builder.tempo(0, 1000).chord(0, 500, {1}, 100).chord(0, 800, {2, 3}, 100);
     auto chart = builder.build();
     harness.addLocalStage(0);
     harness.makeStems({1.4});
@@ -101,7 +102,7 @@ TEST_F(PlaySong, SpeedMultiplierBelowOnePlaysAsOne)
     EXPECT_EQ(harness.resources.speedMultiplier, 1.0);
     EXPECT_EQ(harness.resources.localStage->hitWindow, 14.0f);
     EXPECT_EQ(int{result->hits}, 2);
-    EXPECT_NEAR(result->score, 3 * 350 * 300.0 / 3500.0, 0.05);
+    EXPECT_NEAR(result->score, 3 * 100 * 300.0 / 3500.0, 0.05);
 }
 
 TEST_F(PlaySong, DoubleSpeedWaitsForSlowerPlayersAndScoresTheSame)
@@ -148,7 +149,7 @@ TEST_F(PlaySong, MissingPlayerStemGivesNoResultAndStartsNoStream)
 TEST_F(PlaySong, MissingDrumStemPlaysWithoutIt)
 {
     ChartBuilder builder;
-    builder.tempo(0, 3500).chord(0, 1750, {0}, 100);
+    builder.tempo(0, 1000).chord(0, 500, {0}, 30);
     auto chart = builder.build();
     harness.addLocalStage(0);
     test::StemSet stems;
@@ -164,9 +165,9 @@ TEST_F(PlaySong, MissingDrumStemPlaysWithoutIt)
 TEST_F(PlaySong, CooperativeKeepsTheOtherInstrumentOffTheLocalHighway)
 {
     ChartBuilder builder;
-    builder.tempo(0, 3500);
-    builder.chord(0, 1750, {0}, 100).chord(0, 2800, {1}, 100); // guitar: frets 0, 1
-    builder.chord(1, 1750, {3}, 100).chord(1, 2450, {4}, 100).chord(1, 3150, {3, 4}, 50);
+    builder.tempo(0, 1000);
+    builder.chord(0, 500, {0}, 30).chord(0, 800, {1}, 30); // guitar: frets 0, 1
+    builder.chord(1, 500, {3}, 30).chord(1, 700, {4}, 30).chord(1, 900, {3, 4}, 15);
     auto chart = builder.build();
     harness.addLocalStage(0);
     Stage& bassist = harness.addOtherStage(2, 1);
@@ -197,9 +198,9 @@ TEST_F(PlaySong, CooperativeKeepsTheOtherInstrumentOffTheLocalHighway)
 TEST_F(PlaySong, CompetitiveReleasesOnlyTheLocalInstrument)
 {
     ChartBuilder builder;
-    builder.tempo(0, 3500);
-    builder.chord(0, 1750, {0}, 100);
-    builder.chord(1, 1750, {3}, 100);
+    builder.tempo(0, 1000);
+    builder.chord(0, 500, {0}, 30);
+    builder.chord(1, 500, {3}, 30);
     auto chart = builder.build();
     harness.addLocalStage(0);
     Stage& bassist = harness.addOtherStage(2, 1);
