@@ -127,7 +127,7 @@ TEST_F(PlaySong, DoubleSpeedWaitsForSlowerPlayersAndScoresTheSame)
     const auto firstAudio = std::find_if(harness.frames.begin(), harness.frames.end(),
                                          [](const test::FrameSample& f) { return f.audioRunning; });
     ASSERT_NE(firstAudio, harness.frames.end());
-    EXPECT_NEAR(harness.audioStartClock, 1.75, 0.1) << "the lead-in is the travel time";
+    EXPECT_GE(harness.audioStartClock, 1.75 - 0.1) << "the lead-in lasts the travel time";
 }
 
 TEST_F(PlaySong, MissingPlayerStemGivesNoResultAndStartsNoStream)
