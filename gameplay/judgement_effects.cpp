@@ -3,11 +3,10 @@
 #include "gameplay/judgement.h"
 #include "gameplay/match_hooks.h"
 #include "gameplay/play_resources.h"
+#include "gameplay/play_setup.h"
 #include "gameplay/score.h"
 #include "gameplay/sound_stream.h"
 #include "gameplay/stage.h"
-
-#include <cstdlib>
 
 namespace fbz
 {
@@ -29,16 +28,6 @@ void toErrorVolume(SoundStream* stem)
         stem->setVolume(stem->errorVolume);
 }
 
-// One of the loaded fail sounds, chosen uniformly with the generator seeded at start-up.
-void playRandomFailSound(PlayResources& resources)
-{
-    if (resources.failSounds.empty())
-        return;
-    SoundStream* sound = resources.failSounds[std::rand() % resources.failSounds.size()];
-    if (sound)
-        sound->play();
-}
-
 } // namespace
 
 void applyHit(PlayResources& resources, MatchHooks& match, bool afterStrum)
@@ -55,7 +44,7 @@ void applyHit(PlayResources& resources, MatchHooks& match, bool afterStrum)
 
 void applyStrumMiss(PlayResources& resources, MatchHooks& match)
 {
-    playRandomFailSound(resources);
+    playFailSound(resources);
     ScoreRecord& record = resources.localStage->score;
     recordStrumMiss(record);
     toErrorVolume(resources.playerStem);
