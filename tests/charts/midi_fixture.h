@@ -1,5 +1,8 @@
 #pragma once
+
 // Standard MIDI Files and temporary song folders made in code for the tests.
+#include "tests/support/temp_dir.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
@@ -39,21 +42,7 @@ std::vector<std::uint8_t> midiFile(std::uint16_t division, const std::vector<Tra
 // Track 0 with one Set Tempo of 120 beats per minute at tick 0.
 TrackBuilder tempoTrack120();
 
-// A fresh temporary directory, removed with everything in it at destruction.
-class TempDir
-{
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
+using fbz::test::TempDir;
 
 void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> readBytes(const std::string& path);
