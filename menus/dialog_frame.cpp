@@ -1,0 +1,69 @@
+#include "menus/dialog_frame.h"
+
+namespace fbz
+{
+
+// Space between the caption and the title area's left edge, and the room kept free on its
+// right for the window buttons, in pixels.
+constexpr irr::s32 kCaptionInset = 2;
+constexpr irr::s32 kCaptionButtonGap = 5;
+
+void drawDialogFrame(irr::gui::IGUIElement& dialog, irr::gui::IGUIEnvironment* environment)
+{
+    if (!dialog.isVisible())
+        return;
+    irr::gui::IGUISkin* skin = environment != nullptr ? environment->getSkin() : nullptr;
+    if (skin != nullptr) {
+        const irr::core::recti& frame = dialog.getAbsolutePosition();
+        const irr::core::recti& clip = dialog.getAbsoluteClippingRect();
+        irr::core::recti titleArea = skin->draw3DWindowBackground(
+            &dialog, true, skin->getColor(irr::gui::EGDC_ACTIVE_BORDER), frame, &clip);
+        const wchar_t* caption = dialog.getText();
+        if (caption != nullptr && caption[0] != 0) {
+            titleArea.UpperLeftCorner.X += kCaptionInset;
+            titleArea.LowerRightCorner.X -=
+                skin->getSize(irr::gui::EGDS_WINDOW_BUTTON_WIDTH) + kCaptionButtonGap;
+            irr::gui::IGUIFont* font = skin->getFont(irr::gui::EGDF_WINDOW);
+            if (font != nullptr)
+                font->draw(caption, titleArea, skin->getColor(irr::gui::EGDC_ACTIVE_CAPTION), false,
+                           true, &clip);
+        }
+    }
+    dialog.irr::gui::IGUIElement::draw();
+}
+
+bool DialogDrag::handleMouse(irr::gui::IGUIElement& dialog, irr::gui::IGUIEnvironment* environment,
+                             const irr::SEvent::SMouseInput& mouse)
+{
+    const irr::core::position2di position(mouse.X, mouse.Y);
+    switch (mouse.Event) {
+    case irr::EMIE_LMOUSE_PRESSED_DOWN:
+        start = position;
+        dragging = true;
+        if (environment != nullptr)
+            environment->setFocus(&dialog);
+        return true;
+    case irr::EMIE_LMOUSE_LEFT_UP:
+        dragging = false;
+        return true;
+    case irr::EMIE_MOUSE_MOVED: {
+        if (!dragging)
+            return false;
+        irr::gui::IGUIElement* parent = dialog.getParent();
+        if (parent != nullptr) {
+            irr::core::recti inside = parent->getAbsolutePosition();
+            inside.UpperLeftCorner += irr::core::position2di(1, 1);
+            inside.LowerRightCorner -= irr::core::position2di(1, 1);
+            if (!inside.isPointInside(position))
+                return true;
+        }
+        dialog.move(position - start);
+        start = position;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace fbz

@@ -1,0 +1,29 @@
+#pragma once
+// What every dialog of the menus shares: the window drawing with its title bar and caption,
+// and moving the window with the left mouse button.
+#include <irrlicht.h>
+
+namespace fbz
+{
+
+// The skin's 3D window background with a title bar in EGDC_ACTIVE_BORDER over the dialog's
+// rectangle, the caption (when not empty) in the window font and EGDC_ACTIVE_CAPTION colour;
+// then the dialog's children. Nothing when the dialog is hidden.
+void drawDialogFrame(irr::gui::IGUIElement& dialog, irr::gui::IGUIEnvironment* environment);
+
+// Dragging a dialog with the mouse. A dialog hands every mouse event to `handleMouse` and
+// every EGET_ELEMENT_FOCUS_LOST to `stop`.
+struct DialogDrag {
+    // True when the event was consumed: a left press starts a drag (and focuses the dialog),
+    // a release ends it, a move while dragging moves the dialog by the distance from the drag
+    // start unless the mouse has left its parent's rectangle shrunk by one pixel. False for
+    // every other mouse event, which the dialog passes on.
+    bool handleMouse(irr::gui::IGUIElement& dialog, irr::gui::IGUIEnvironment* environment,
+                     const irr::SEvent::SMouseInput& mouse);
+    void stop() { dragging = false; }
+
+    irr::core::position2di start;
+    bool dragging = false;
+};
+
+} // namespace fbz

@@ -1,0 +1,39 @@
+#pragma once
+// The commands the menu windows post instead of acting on the game themselves. A command is
+// a user event whose first datum is the code; it climbs the element tree to the GUI
+// environment, which hands it to the menus' event receiver.
+#include "gameplay/in_game_event_receiver.h"
+
+#include <irrlicht.h>
+
+namespace fbz
+{
+
+enum class MenuCommand : irr::s32 {
+    HostGame = 0,
+    JoinServer = 1,
+    LeaveLobby = 2,
+    SendChat = 3,
+    ToggleReady = 4,
+    QuitGame = 5,
+    SongChosen = 6,
+    ShowSongChooser = 7,
+    InstrumentChanged = 8,
+    ModeChanged = 9,
+    StartMatch = 10,
+    SustainTick = kSustainTick, // the song play loop's, for the in-game receiver
+    NetworkTick = kNetworkTick, // the song play loop's, once per frame
+    SaveSettings = 13,
+    JoinListedServer = 14,
+};
+
+irr::SEvent menuCommandEvent(MenuCommand command);
+
+// The command carried by a user event, or false when the event is none.
+bool readMenuCommand(const irr::SEvent& event, MenuCommand& command);
+
+// Posts `command` from `poster` by handing it to the poster's parent; returns the parent's
+// answer (false without a parent).
+bool postMenuCommand(irr::gui::IGUIElement& poster, MenuCommand command);
+
+} // namespace fbz
