@@ -58,6 +58,13 @@ class GameLobby : public irr::gui::IGUIElement
     bool localIsLeader = false;
 
   private:
+    void sizePlayerColumns();
+    bool handleGuiEvent(irr::gui::EGUI_EVENT_TYPE type, irr::s32 callerId);
+    // The first row whose "ID" cell is the id, or -1.
+    irr::s32 findRow(std::uint32_t clientId) const;
+    // "X" in green for yes, "-" in red for no.
+    void setMark(irr::u32 row, irr::u32 column, bool yes);
+
     irr::gui::IGUITable* playersTable_ = nullptr;
     irr::gui::IGUIEditBox* chatLog_ = nullptr;
     irr::gui::IGUIEditBox* chatInput_ = nullptr;
