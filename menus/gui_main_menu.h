@@ -9,6 +9,7 @@
 
 #include <irrlicht.h>
 
+#include <memory>
 #include <vector>
 
 namespace fbz
@@ -20,8 +21,11 @@ class System;
 }
 struct Theme;
 class GameLobby;
+class GUIControlsDialog;
 class GUIDirOpenDialog;
 class GUIServerList;
+class MasterServerClient;
+class ServerListRetrieval;
 
 class GUIMainMenu : public irr::gui::IGUIElement
 {
@@ -32,6 +36,7 @@ class GUIMainMenu : public irr::gui::IGUIElement
     ~GUIMainMenu() override;
 
     bool OnEvent(const irr::SEvent& event) override;
+    // Applies a finished server-list retrieval, then draws the children.
     void draw() override;
 
     // Copies the controls into the settings.
@@ -48,16 +53,63 @@ class GUIMainMenu : public irr::gui::IGUIElement
     irr::gui::IGUIEditBox* playerNameEdit() const { return playerNameEdit_; }
     irr::gui::IGUIButton* startButton() const { return startButton_; }
 
+    GUIControlsDialog* controlsDialog() const { return controlsDialog_; }
+    irr::gui::IGUIImage* background() const { return background_; }
+    irr::gui::IGUIWindow* settingsWindow() const { return settingsWindow_; }
+    irr::gui::IGUIWindow* multiplayerWindow() const { return multiplayerWindow_; }
+    // Hands a finished server-list retrieval to the window; the menu's draw does it every
+    // frame. True when one was applied.
+    bool applyFinishedRetrieval();
+
     bool menuActive = true;
     bool chooserForLobby = false;
 
   private:
+    void installSkin(const Theme& theme);
+    void buildButtonPanel(const Theme& theme);
+    void buildSettingsWindow(const std::vector<DisplayMode>& videoModes);
+    void buildMultiplayerWindow();
+    void placeDialogs(sound::System* soundSystem);
+    irr::gui::IGUIStaticText* addLabel(const wchar_t* text, const irr::core::recti& rectangle,
+                                       irr::gui::IGUIElement* parent);
+
+    bool onButton(irr::s32 id);
+    bool onStart();
+    void applyModeRule();
+    void toggleSongChooser();
+    void toggleServerList();
+    void toggleMultiplayerWindow();
+    void startServerListUpdate();
+    bool passOn(const irr::SEvent& event);
+
+    sound::System* soundSystem_ = nullptr;
+    std::shared_ptr<MasterServerClient> masterClient_;
+    std::unique_ptr<ServerListRetrieval> retrieval_;
+    irr::gui::IGUIImage* background_ = nullptr;
+    GameSettings* settings_ = nullptr;
     GUIDirOpenDialog* songChooser_ = nullptr;
+    GUIControlsDialog* controlsDialog_ = nullptr;
     GameLobby* lobby_ = nullptr;
     GUIServerList* serverList_ = nullptr;
+    irr::gui::IGUITab* buttonPanel_ = nullptr;
+    irr::gui::IGUIButton* singleplayerButton_ = nullptr;
+    irr::gui::IGUIButton* settingsButton_ = nullptr;
+    irr::gui::IGUIButton* quitButton_ = nullptr;
+    irr::gui::IGUIButton* multiplayerButton_ = nullptr;
+    irr::gui::IGUIWindow* settingsWindow_ = nullptr;
+    irr::gui::IGUIWindow* multiplayerWindow_ = nullptr;
+    irr::gui::IGUICheckBox* fullscreenBox_ = nullptr;
+    irr::gui::IGUICheckBox* leftHandedBox_ = nullptr;
+    irr::gui::IGUICheckBox* lanBox_ = nullptr;
+    irr::gui::IGUIComboBox* resolutionBox_ = nullptr;
+    irr::gui::IGUIComboBox* showPlayer2Box_ = nullptr;
+    irr::gui::IGUISpinBox* volumeSpin_ = nullptr;
+    irr::gui::IGUISpinBox* maxPlayersSpin_ = nullptr;
+    irr::gui::IGUISpinBox* neckSpeedSpin_ = nullptr;
     irr::gui::IGUIComboBox* modeBox_ = nullptr;
     irr::gui::IGUIEditBox* ipEdit_ = nullptr;
     irr::gui::IGUIEditBox* portEdit_ = nullptr;
+    irr::gui::IGUIEditBox* serverNameEdit_ = nullptr;
     irr::gui::IGUIEditBox* playerNameEdit_ = nullptr;
     irr::gui::IGUIButton* startButton_ = nullptr;
 };

@@ -13,9 +13,6 @@ struct WindowMode {
     bool available;
 };
 
-// The modes the game offers: those at least 640 pixels wide, in the display's order.
-std::vector<DisplayMode> selectableModes(const std::vector<DisplayMode>& modes);
-
 // The mode at index among the selectable ones; 640x480 at 16 bits when index is outside.
 WindowMode chooseWindowMode(const std::vector<DisplayMode>& modes, int index);
 

@@ -75,6 +75,16 @@ std::vector<DisplayMode> xrandrDisplayModes()
     return modes;
 }
 
+std::vector<DisplayMode> selectableModes(const std::vector<DisplayMode>& modes)
+{
+    std::vector<DisplayMode> selectable;
+    for (const DisplayMode& mode : modes) {
+        if (mode.width >= kMinimumModeWidth)
+            selectable.push_back(mode);
+    }
+    return selectable;
+}
+
 std::vector<DisplayMode> probeDisplayModes(irr::IrrlichtDevice* device)
 {
     // Held across the engine's query, whose own connection closes before ours opens.

@@ -18,6 +18,14 @@ struct DisplayMode {
     std::int32_t depth;
 };
 
+// Narrower modes are never offered: the game's layouts need at least this width.
+constexpr std::int32_t kMinimumModeWidth = 640;
+
+// The modes the game offers: those at least kMinimumModeWidth wide, in the display's order.
+// A stored video mode is an index into this list (the window and the menu's resolution list
+// both use it).
+std::vector<DisplayMode> selectableModes(const std::vector<DisplayMode>& modes);
+
 // The modes of the screen: the engine's video mode list of device (a null device will do), in
 // the engine's order. The engine's Linux build lists modes only through the X VidMode
 // extension, which many X servers lack; when it lists none, the X server is asked through

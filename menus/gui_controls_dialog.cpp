@@ -1,0 +1,194 @@
+#include "menus/gui_controls_dialog.h"
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+namespace fbz
+{
+namespace
+{
+
+using irr::core::recti;
+
+constexpr irr::s32 kDialogId = 0;
+constexpr irr::s32 kBuiltWidth = 350;
+constexpr irr::s32 kBuiltHeight = 250;
+// Rows of label and box, 20 pixels apart, from the first row's top.
+constexpr irr::s32 kFirstBoxTop = 30;
+constexpr irr::s32 kRowStep = 20;
+constexpr irr::s32 kLabelDrop = 2; // a label sits 2 pixels below its box
+constexpr irr::s32 kRowHeight = 18;
+// The engine reports the state of 32 buttons of a joystick.
+constexpr irr::u32 kVisibleJoystickButtons = 32;
+
+const wchar_t* const kLabels[kBindingCount] = {L"Fret 1: ", L"Fret 2: ",  L"Fret 3: ",  L"Fret 4: ",
+                                               L"Fret 5: ", L"Strum 1: ", L"Strum 2: ", L"Stop: "};
+const wchar_t* const kPressKey = L"<press key>";
+
+recti centredIn(irr::gui::IGUIElement* parent)
+{
+    if (parent == nullptr)
+        return recti(0, 0, kBuiltWidth, kBuiltHeight);
+    const irr::s32 width = parent->getAbsolutePosition().getWidth();
+    const irr::s32 height = parent->getAbsolutePosition().getHeight();
+    const irr::s32 left = (width - kBuiltWidth) / 2;
+    const irr::s32 top = (height - kBuiltHeight) / 2;
+    return recti(left, top, left + kBuiltWidth, top + kBuiltHeight);
+}
+
+std::wstring decimal(irr::u32 value)
+{
+    return std::to_wstring(value);
+}
+
+} // namespace
+
+std::uint8_t bindingFromText(const wchar_t* text)
+{
+    if (text == nullptr)
+        return 0;
+    std::size_t at = 0;
+    bool negative = false;
+    if (text[at] == L'-' || text[at] == L'+') {
+        negative = text[at] == L'-';
+        ++at;
+    }
+    std::uint32_t value = 0; // wraps like the byte it becomes
+    for (; text[at] >= L'0' && text[at] <= L'9'; ++at)
+        value = value * 10u + static_cast<std::uint32_t>(text[at] - L'0');
+    if (negative)
+        value = 0u - value;
+    return static_cast<std::uint8_t>(value);
+}
+
+GUIControlsDialog::GUIControlsDialog(irr::gui::IGUIEnvironment* environment,
+                                     irr::gui::IGUIElement* parent)
+    : IGUIElement(irr::gui::EGUIET_ELEMENT, environment, parent, kDialogId, centredIn(parent))
+{
+    setText(L"Controls");
+    for (std::size_t row = 0; row < kBindingCount; ++row) {
+        const irr::s32 top = kFirstBoxTop + static_cast<irr::s32>(row) * kRowStep;
+        environment->addStaticText(kLabels[row],
+                                   recti(10, top + kLabelDrop, 100, top + kLabelDrop + kRowHeight),
+                                   false, true, this, -1);
+        irr::gui::IGUIEditBox* box =
+            environment->addEditBox(L"", recti(70, top, 155, top + kRowHeight), true, this, -1);
+        // The player cannot type into a box; a click still focuses it and starts a capture.
+        box->setEnabled(false);
+        boxes_[row] = box;
+    }
+    setButton_ = environment->addButton(recti(10, 195, 85, 215), this, -1, L"Set");
+    setVisible(false);
+}
+
+GUIControlsDialog::~GUIControlsDialog() = default;
+
+void GUIControlsDialog::setSettings(GameSettings* settings)
+{
+    settings_ = settings;
+    if (settings_ == nullptr)
+        return;
+    for (std::size_t i = 0; i < kBindingCount; ++i)
+        boxes_[i]->setText(decimal(settings_->keys[i]).c_str());
+}
+
+void GUIControlsDialog::storeBindings()
+{
+    if (settings_ == nullptr) {
+        std::fputs("ERROR: game settings struct not initialized\n", stdout);
+        return;
+    }
+    for (std::size_t i = 0; i < kBindingCount; ++i)
+        settings_->keys[i] = bindingFromText(boxes_[i]->getText());
+}
+
+void GUIControlsDialog::draw()
+{
+    drawDialogFrame(*this, Environment);
+}
+
+bool GUIControlsDialog::OnEvent(const irr::SEvent& event)
+{
+    switch (event.EventType) {
+    case irr::EET_GUI_EVENT:
+        onGuiEvent(event.GUIEvent);
+        return passOn(event);
+    case irr::EET_MOUSE_INPUT_EVENT:
+        if (drag_.handleMouse(*this, Environment, event.MouseInput))
+            return true;
+        return passOn(event);
+    case irr::EET_KEY_INPUT_EVENT:
+        return onKey(event.KeyInput);
+    case irr::EET_JOYSTICK_INPUT_EVENT:
+        if (!capturing_)
+            return true;
+        if (onJoystick(event.JoystickEvent))
+            return true;
+        return passOn(event);
+    default:
+        return passOn(event);
+    }
+}
+
+bool GUIControlsDialog::onGuiEvent(const irr::SEvent::SGUIEvent& event)
+{
+    switch (event.EventType) {
+    case irr::gui::EGET_ELEMENT_FOCUS_LOST:
+        drag_.stop();
+        break;
+    case irr::gui::EGET_ELEMENT_FOCUSED:
+        if (event.Caller != nullptr && event.Caller->getType() == irr::gui::EGUIET_EDIT_BOX)
+            capture(static_cast<irr::gui::IGUIEditBox*>(event.Caller));
+        break;
+    case irr::gui::EGET_BUTTON_CLICKED:
+        setVisible(false);
+        storeBindings();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void GUIControlsDialog::capture(irr::gui::IGUIEditBox* box)
+{
+    captureTarget_ = box;
+    capturing_ = true;
+    box->setText(kPressKey);
+}
+
+void GUIControlsDialog::finishCapture(irr::u32 code)
+{
+    if (captureTarget_ != nullptr)
+        captureTarget_->setText(decimal(code).c_str());
+    capturing_ = false;
+}
+
+bool GUIControlsDialog::onKey(const irr::SEvent::SKeyInput& key)
+{
+    // The key-down ends the capture, so the key-up that follows changes nothing.
+    if (capturing_ && key.PressedDown)
+        finishCapture(static_cast<irr::u32>(key.Key));
+    return true;
+}
+
+bool GUIControlsDialog::onJoystick(const irr::SEvent::SJoystickEvent& joystick)
+{
+    const irr::u32 count = settings_ != nullptr ? settings_->joystickButtons : 0;
+    for (irr::u32 button = 0; button < count && button < kVisibleJoystickButtons; ++button) {
+        if (joystick.IsButtonPressed(button)) {
+            std::fputs("test\n", stdout);
+            finishCapture(button);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool GUIControlsDialog::passOn(const irr::SEvent& event)
+{
+    return Parent != nullptr && Parent->OnEvent(event);
+}
+
+} // namespace fbz

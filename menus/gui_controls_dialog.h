@@ -1,0 +1,59 @@
+#pragma once
+// The controls dialog: eight boxes with the keyboard bindings of the game (five frets, two
+// strums, stop) as decimal key codes. Clicking a box makes it wait for a key or joystick
+// button ("<press key>"); "Set" stores the eight numbers into the settings and closes it.
+#include "menus/dialog_frame.h"
+#include "persistence/game_settings.h"
+
+#include <irrlicht.h>
+
+#include <array>
+#include <cstdint>
+
+namespace fbz
+{
+
+class GUIControlsDialog : public irr::gui::IGUIElement
+{
+  public:
+    // Centred in `parent` at 350 x 250, hidden; the main menu places it.
+    GUIControlsDialog(irr::gui::IGUIEnvironment* environment, irr::gui::IGUIElement* parent);
+    ~GUIControlsDialog() override;
+
+    bool OnEvent(const irr::SEvent& event) override;
+    void draw() override;
+
+    // Remembers the settings and shows their eight key codes in the boxes.
+    void setSettings(GameSettings* settings);
+    // Each box's text as a signed decimal number (digits up to the first non-digit, 0
+    // without leading digits), truncated to a byte, into settings keys 0 to 7. Without
+    // settings it prints the error line and changes nothing.
+    void storeBindings();
+
+    // The box of binding `index` (0 fret 1 ... 7 stop).
+    irr::gui::IGUIEditBox* box(std::size_t index) const { return boxes_[index]; }
+    irr::gui::IGUIButton* setButton() const { return setButton_; }
+    bool capturing() const { return capturing_; }
+
+  private:
+    bool onGuiEvent(const irr::SEvent::SGUIEvent& event);
+    bool onKey(const irr::SEvent::SKeyInput& key);
+    // True when a pressed button was captured.
+    bool onJoystick(const irr::SEvent::SJoystickEvent& joystick);
+    void capture(irr::gui::IGUIEditBox* box);
+    void finishCapture(irr::u32 code);
+    bool passOn(const irr::SEvent& event);
+
+    DialogDrag drag_;
+    bool capturing_ = false;
+    irr::gui::IGUIEditBox* captureTarget_ = nullptr;
+    std::array<irr::gui::IGUIEditBox*, kBindingCount> boxes_ = {};
+    irr::gui::IGUIButton* setButton_ = nullptr;
+    GameSettings* settings_ = nullptr;
+};
+
+// A box's text as the binding stores it: a signed decimal number up to the first non-digit
+// (0 when there is no leading digit), truncated to its low byte.
+std::uint8_t bindingFromText(const wchar_t* text);
+
+} // namespace fbz

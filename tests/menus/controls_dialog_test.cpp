@@ -1,0 +1,155 @@
+// Changing the key bindings: a clicked box waits for a key or joystick button, "Set" stores
+// the eight numbers.
+#include "menu_fixture.h"
+
+#include "menus/gui_controls_dialog.h"
+#include "menus/menu_ids.h"
+
+#include <cstring>
+
+namespace fbz::test
+{
+namespace
+{
+
+class ControlsDialog : public MainMenuTest
+{
+  protected:
+    void SetUp() override
+    {
+        MainMenuTest::SetUp();
+        settings.joystickButtons = 8;
+        build(1280, 1024);
+        dialog = menu->controlsDialog();
+        input->click(findById(menu, menu_id::kSettings));
+        input->click(findById(menu->settingsWindow(), menu_id::kChangeControls));
+        ASSERT_TRUE(dialog->isVisible());
+    }
+    std::wstring shown(std::size_t row) { return dialog->box(row)->getText(); }
+    // A joystick report with `pressed` buttons down, handed to the focused element the way
+    // the menus' receiver hands it on.
+    bool joystick(irr::u32 pressed)
+    {
+        irr::SEvent event;
+        std::memset(&event, 0, sizeof(event));
+        event.EventType = irr::EET_JOYSTICK_INPUT_EVENT;
+        event.JoystickEvent.ButtonStates = pressed;
+        irr::gui::IGUIElement* focus = environment->getFocus();
+        return focus != nullptr && focus->OnEvent(event);
+    }
+
+    GUIControlsDialog* dialog = nullptr;
+};
+
+TEST_F(ControlsDialog, OpeningShowsTheCurrentCodes)
+{
+    const wchar_t* defaults[] = {L"112", L"113", L"114", L"115", L"116", L"13", L"16", L"27"};
+    for (std::size_t row = 0; row < kBindingCount; ++row)
+        EXPECT_EQ(shown(row), defaults[row]) << row;
+    EXPECT_EQ(std::wstring(dialog->getText()), L"Controls");
+}
+
+TEST_F(ControlsDialog, AClickedBoxTakesTheNextKeyAndSetStoresIt)
+{
+    input->click(dialog->box(0));
+    EXPECT_EQ(shown(0), L"<press key>");
+    EXPECT_TRUE(input->key(irr::KEY_KEY_A, true));
+    EXPECT_EQ(shown(0), L"65");
+    EXPECT_TRUE(input->key(irr::KEY_KEY_A, false));
+    EXPECT_TRUE(input->key(irr::KEY_KEY_B, true));
+    EXPECT_EQ(shown(0), L"65") << "the key-down ended the capture";
+
+    input->click(dialog->setButton());
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(settings.keys[0], 65);
+    EXPECT_EQ(settings.keys[1], 113);
+}
+
+TEST_F(ControlsDialog, SetWithoutAKeyStoresZero)
+{
+    input->click(dialog->box(2));
+    input->click(dialog->setButton());
+    EXPECT_EQ(settings.keys[2], 0);
+    EXPECT_EQ(settings.keys[3], 115);
+}
+
+TEST_F(ControlsDialog, ASecondBoxTakesOverTheCapture)
+{
+    input->click(dialog->box(0));
+    input->click(dialog->box(5));
+    input->key(irr::KEY_SPACE, true);
+    EXPECT_EQ(shown(0), L"<press key>");
+    EXPECT_EQ(shown(5), L"32");
+}
+
+TEST_F(ControlsDialog, AJoystickButtonWhileCapturingBecomesTheBinding)
+{
+    input->click(dialog->box(1));
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(joystick((1u << 3) | (1u << 6)));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "test\n");
+    EXPECT_EQ(shown(1), L"3") << "the lowest pressed button";
+    EXPECT_FALSE(dialog->capturing());
+
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(joystick(1u << 2)) << "swallowed while not capturing";
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(shown(1), L"3");
+}
+
+TEST_F(ControlsDialog, AButtonBeyondTheJoysticksCountIsNotTaken)
+{
+    settings.joystickButtons = 2;
+    input->click(dialog->box(1));
+    joystick(1u << 3);
+    EXPECT_TRUE(dialog->capturing());
+    EXPECT_EQ(shown(1), L"<press key>");
+}
+
+TEST_F(ControlsDialog, KeysWhileNotCapturingAreSwallowed)
+{
+    const irr::core::recti frame = dialog->getAbsolutePosition();
+    input->pressAndRelease(frame.getCenter().X, frame.UpperLeftCorner.Y + 5);
+    ASSERT_EQ(environment->getFocus(), dialog);
+    EXPECT_TRUE(input->key(irr::KEY_KEY_Q, true));
+    EXPECT_TRUE(input->key(irr::KEY_KEY_Q, false));
+    for (std::size_t row = 0; row < kBindingCount; ++row)
+        EXPECT_NE(shown(row), L"81");
+}
+
+TEST_F(ControlsDialog, TheDialogIsDraggedInsideTheScreen)
+{
+    const irr::core::position2di start = dialog->getAbsolutePosition().UpperLeftCorner;
+    input->mouse(irr::EMIE_LMOUSE_PRESSED_DOWN, start.X + 50, start.Y + 5);
+    input->mouse(irr::EMIE_MOUSE_MOVED, start.X + 20, start.Y + 45);
+    input->mouse(irr::EMIE_LMOUSE_LEFT_UP, start.X + 20, start.Y + 45);
+    EXPECT_EQ(dialog->getAbsolutePosition().UpperLeftCorner,
+              start + irr::core::position2di(-30, 40));
+}
+
+TEST(ControlsDialogAlone, StoringWithoutSettingsSaysSoAndChangesNothing)
+{
+    irr::IrrlichtDevice* device = irr::createDevice(irr::video::EDT_NULL);
+    auto* dialog = new GUIControlsDialog(device->getGUIEnvironment(), nullptr);
+    EXPECT_EQ(dialog->getRelativePosition(), irr::core::recti(0, 0, 350, 250));
+    ::testing::internal::CaptureStdout();
+    dialog->storeBindings();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "ERROR: game settings struct not initialized\n");
+    dialog->drop();
+    device->drop();
+}
+
+TEST(ControlsDialogAlone, ABoxsTextAsABinding)
+{
+    const struct {
+        const wchar_t* text;
+        std::uint8_t binding;
+    } rows[] = {{L"65", 65},    {L"-2", 254}, {L"300", 44},  {L"<press key>", 0},
+                {L"12abc", 12}, {L"", 0},     {L"255", 255}, {L"+7", 7}};
+    for (const auto& row : rows)
+        EXPECT_EQ(bindingFromText(row.text), row.binding) << std::wstring(row.text).size();
+}
+
+} // namespace
+} // namespace fbz::test
