@@ -27,16 +27,10 @@ class IVideoDriver;
 namespace fbz
 {
 
+class GUIMainMenu;
 class MainEventReceiver;
 struct PlayResources;
 struct Theme;
-
-// Until the main menu exists, the flag that keeps the menu phase running lives here; the
-// main menu takes it over together with showing itself and handing its widget values to the
-// settings at the end of each menu phase.
-struct MenuStandIn {
-    bool menuActive = true;
-};
 
 // The game's one top-level object. Its constructor does the whole start-up; it lives until
 // the process ends and releases nothing at exit.
@@ -61,7 +55,7 @@ struct Game {
     // Every mode the display offers, in the probe's order; settings.videoMode counts only
     // those at least 640 pixels wide.
     std::vector<DisplayMode> displayModes;
-    MenuStandIn mainMenu;
+    GUIMainMenu* mainMenu = nullptr;               // the menu screen, a child of the GUI root
     irr::IEventReceiver* inGameReceiver = nullptr; // none until a song is set up
     MainEventReceiver* mainReceiver = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "gameplay/play_setup.h"
 #include "gameplay/sound_stream.h"
 #include "gameplay/theme.h"
+#include "menus/gui_main_menu.h"
 #include "persistence/code_page_text.h"
 
 #include <irrlicht.h>
@@ -115,6 +116,23 @@ void findJoysticks(Game& game)
     game.settings.joystickButtons = active && joysticks.size() > 0 ? joysticks[0].Buttons : 0;
 }
 
+// The menu screen with every window of the menu phase, hidden until a menu phase shows it.
+void createMainMenu(Game& game)
+{
+    game.mainMenu = new GUIMainMenu(game.soundSystem, game.displayModes, game.guiEnvironment,
+                                    game.guiEnvironment->getRootGUIElement(), &game.settings,
+                                    *game.theme, game.driver->getTexture("data/menu.jpg"));
+    game.mainMenu->setVisible(false);
+    game.mainMenu->background()->setVisible(false);
+}
+
+// config.xml a second time, now also into the menu's controls.
+void loadSettingsIntoMenu(Game& game)
+{
+    loadSettings(game.device, game.settings, game.configPath);
+    game.mainMenu->loadSettingsIntoMenu();
+}
+
 void createMainReceiver(Game& game)
 {
     game.mainReceiver = new MainEventReceiver(game);
@@ -148,7 +166,9 @@ Game::Game()
 
     prepareThemeAndPlayScreen(*this);
     findJoysticks(*this);
+    createMainMenu(*this);
     playResources = createPlayResources(device, soundSystem, settings);
+    loadSettingsIntoMenu(*this);
     createMainReceiver(*this);
     installMainReceiver(*this);
 }

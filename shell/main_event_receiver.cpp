@@ -2,6 +2,9 @@
 
 #include "shell/game.h"
 
+#include "menus/gui_main_menu.h"
+#include "menus/menu_command.h"
+
 namespace fbz
 {
 
@@ -16,11 +19,15 @@ bool MainEventReceiver::OnEvent(const irr::SEvent& event)
             installInGameReceiver(game);
         return true;
     }
-    if (event.EventType != irr::EET_USER_EVENT)
+    if (event.EventType == irr::EET_JOYSTICK_INPUT_EVENT)
+        return handJoystickToFocus(event);
+    MenuCommand command;
+    if (!readMenuCommand(event, command))
         return false;
-    switch (event.UserEvent.UserData1) {
-    case MenuCommand::Quit:
-        game.mainMenu.menuActive = false;
+    switch (command) {
+    case MenuCommand::QuitGame:
+        game.mainMenu->applyToSettings();
+        game.mainMenu->menuActive = false;
         game.quit = true;
         return true;
     case MenuCommand::SaveSettings:
@@ -29,6 +36,20 @@ bool MainEventReceiver::OnEvent(const irr::SEvent& event)
     default:
         return false;
     }
+}
+
+// The engine gives joystick reports to no GUI element; the focused one gets them here, so the
+// controls dialog can capture a button. A report the element passes on climbs back to this
+// receiver through the GUI root, and is not handed on a second time.
+bool MainEventReceiver::handJoystickToFocus(const irr::SEvent& event)
+{
+    irr::gui::IGUIElement* focus = game.guiEnvironment->getFocus();
+    if (handingOnJoystick || focus == nullptr)
+        return false;
+    handingOnJoystick = true;
+    const bool taken = focus->OnEvent(event);
+    handingOnJoystick = false;
+    return taken;
 }
 
 } // namespace fbz

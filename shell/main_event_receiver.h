@@ -16,13 +16,10 @@ class MainEventReceiver : public irr::IEventReceiver
     bool OnEvent(const irr::SEvent& event) override;
 
   private:
-    Game& game;
-};
+    bool handJoystickToFocus(const irr::SEvent& event);
 
-// Command codes of the menu windows, carried as the first user datum of a user event.
-enum MenuCommand : irr::s32 {
-    Quit = 5,
-    SaveSettings = 13,
+    Game& game;
+    bool handingOnJoystick = false;
 };
 
 } // namespace fbz

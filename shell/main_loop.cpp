@@ -1,6 +1,9 @@
 #include "shell/game.h"
 #include "shell/main_event_receiver.h"
 
+#include "menus/gui_main_menu.h"
+#include "menus/menu_command.h"
+
 #include <irrlicht.h>
 
 #include <thread>
@@ -16,11 +19,7 @@ const irr::video::SColor kOpaqueBlack(255, 0, 0, 0);
 
 void deliverQuit(Game& game)
 {
-    irr::SEvent quit;
-    quit.EventType = irr::EET_USER_EVENT;
-    quit.UserEvent.UserData1 = MenuCommand::Quit;
-    quit.UserEvent.UserData2 = 0;
-    game.mainReceiver->OnEvent(quit);
+    game.mainReceiver->OnEvent(menuCommandEvent(MenuCommand::QuitGame));
 }
 
 void drawFrame(Game& game)
@@ -48,9 +47,12 @@ int runMainLoop(Game& game)
 
 void runMenuPhase(Game& game)
 {
-    while (game.mainMenu.menuActive)
+    game.mainMenu->setVisible(true);
+    game.mainMenu->background()->setVisible(true);
+    while (game.mainMenu->menuActive)
         runFrame(true, game);
-    game.mainMenu.menuActive = true;
+    game.mainMenu->menuActive = true;
+    game.mainMenu->applyToSettings();
     saveSettings(game);
 }
 

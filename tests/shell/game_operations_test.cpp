@@ -4,6 +4,10 @@
 #include "shell/game.h"
 #include "shell/main_event_receiver.h"
 
+#include "menus/gui_controls_dialog.h"
+#include "menus/gui_main_menu.h"
+#include "menus/menu_command.h"
+
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
@@ -137,7 +141,7 @@ TEST_F(GameOperations, TheSaveCommandWritesTheSettings)
     inGame([](Game& game, std::FILE* failures) {
         game.settings.volume = 0.25f;
         std::strcpy(game.settings.playerName, "Saved");
-        CHECK_IN_GAME(game.mainReceiver->OnEvent(userEvent(MenuCommand::SaveSettings)));
+        CHECK_IN_GAME(game.mainReceiver->OnEvent(menuCommandEvent(MenuCommand::SaveSettings)));
         CHECK_IN_GAME(!game.quit);
     });
     EXPECT_FLOAT_EQ(stored().volume, 0.25f);
@@ -147,25 +151,27 @@ TEST_F(GameOperations, TheSaveCommandWritesTheSettings)
 TEST_F(GameOperations, TheQuitCommandEndsTheMenuPhaseWhichSaves)
 {
     inGame([](Game& game, std::FILE* failures) {
-        game.settings.maxPlayers = 6;
-        game.device->postEventFromUser(userEvent(MenuCommand::Quit));
+        game.mainMenu->portEdit()->setText(L"6000");
+        game.device->postEventFromUser(menuCommandEvent(MenuCommand::QuitGame));
         CHECK_IN_GAME(game.quit);
-        CHECK_IN_GAME(!game.mainMenu.menuActive);
+        CHECK_IN_GAME(!game.mainMenu->menuActive);
+        CHECK_IN_GAME(game.settings.port == 6000);
         runMenuPhase(game);
-        CHECK_IN_GAME(game.mainMenu.menuActive);
+        CHECK_IN_GAME(game.mainMenu->menuActive);
+        CHECK_IN_GAME(game.mainMenu->isVisible() && game.mainMenu->background()->isVisible());
     });
-    EXPECT_EQ(stored().maxPlayers, 6);
+    EXPECT_EQ(stored().port, 6000u);
 }
 
 TEST_F(GameOperations, ClosingTheWindowEndsTheMainLoopWithZeroAfterSaving)
 {
     inGame([](Game& game, std::FILE* failures) {
-        game.settings.speedMultiplier = 1.75f;
+        game.mainMenu->playerNameEdit()->setText(L"Closer");
         game.device->closeDevice();
         CHECK_IN_GAME(runMainLoop(game) == 0);
         CHECK_IN_GAME(game.quit);
     });
-    EXPECT_FLOAT_EQ(stored().speedMultiplier, 1.75f);
+    EXPECT_STREQ(stored().playerName, "Closer");
 }
 
 TEST_F(GameOperations, AQuitSetBeforeTheMainLoopEndsItWithOne)
@@ -210,6 +216,27 @@ TEST_F(GameOperations, EscapeIsAlwaysTakenAndReturnsToARunningSong)
         CHECK_IN_GAME(game.device->getEventReceiver() == &inGame);
         installMainReceiver(game);
         game.inGameReceiver = nullptr;
+    });
+}
+
+TEST_F(GameOperations, AJoystickButtonReachesTheFocusedElement)
+{
+    inGame([](Game& game, std::FILE* failures) {
+        game.settings.joystickButtons = 4;
+        GUIControlsDialog* dialog = game.mainMenu->controlsDialog();
+        dialog->setVisible(true);
+        game.guiEnvironment->setFocus(dialog->box(0));
+        CHECK_IN_GAME(dialog->capturing());
+        irr::SEvent joystick;
+        std::memset(&joystick, 0, sizeof(joystick));
+        joystick.EventType = irr::EET_JOYSTICK_INPUT_EVENT;
+        joystick.JoystickEvent.ButtonStates = 1u << 2;
+        CHECK_IN_GAME(game.device->postEventFromUser(joystick));
+        CHECK_IN_GAME(std::wstring(dialog->box(0)->getText()) == L"2");
+
+        // A report nothing takes climbs back to the receiver and ends there.
+        game.guiEnvironment->setFocus(game.mainMenu->background());
+        CHECK_IN_GAME(!game.device->postEventFromUser(joystick));
     });
 }
 

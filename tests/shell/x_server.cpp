@@ -114,6 +114,31 @@ bool waitForWindow(const std::string& display, const std::string& title, int tim
     return found;
 }
 
+WindowPicture captureWindow(const std::string& display, unsigned long window)
+{
+    WindowPicture picture;
+    Display* connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr)
+        return picture;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(connection, window, &attributes)) {
+        XImage* image = XGetImage(connection, window, 0, 0, static_cast<unsigned>(attributes.width),
+                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+        if (image != nullptr) {
+            picture.width = attributes.width;
+            picture.height = attributes.height;
+            for (int y = 0; y < picture.height; ++y) {
+                for (int x = 0; x < picture.width; ++x)
+                    picture.pixels.push_back(static_cast<unsigned>(XGetPixel(image, x, y)) &
+                                             0xffffffu);
+            }
+            XDestroyImage(image);
+        }
+    }
+    XCloseDisplay(connection);
+    return picture;
+}
+
 void requestClose(const std::string& display, unsigned long window)
 {
     Display* connection = XOpenDisplay(display.c_str());

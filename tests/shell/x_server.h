@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace fbz::test
 {
@@ -36,6 +37,15 @@ struct WindowInfo {
 // Waits up to timeoutSeconds for a mapped top-level window with that title.
 bool waitForWindow(const std::string& display, const std::string& title, int timeoutSeconds,
                    WindowInfo& window);
+
+// What a window shows: 0xRRGGBB per pixel, rows from the top; empty when it cannot be read.
+struct WindowPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned> pixels;
+    unsigned at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+WindowPicture captureWindow(const std::string& display, unsigned long window);
 
 // Asks the window to close the way a window manager does (WM_DELETE_WINDOW).
 void requestClose(const std::string& display, unsigned long window);
