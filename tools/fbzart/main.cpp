@@ -112,7 +112,7 @@ int main(int argc, char** argv)
     ArtWriter art(dir, argc == 3);
     art.make("theme.xml", [](const std::string& path) { return writeText(path, makeThemeXml()); });
     art.makeFont("font", kBoldFont, 19, 2);
-    art.makeFont("guifont", kRegularFont, 13, 0);
+    art.makeFont("guifont", kRegularFont, 11, 0);
     art.make("neck.png", [&](const std::string& p) { return art.writePicture(p, makeNeck()); });
     art.make("tail.png",
              [&](const std::string& p) { return art.writePicture(p, makeTail(false)); });

@@ -1,7 +1,10 @@
-// fbzshot: renders one highway in the middle of a song with the art of a data folder and
-// writes the picture. Needs an X display with OpenGL (xvfb-run works).
+// fbzshot: renders one highway in the middle of a song, or a page of the menu screen, with
+// the art of a data folder and writes the picture. Needs an X display with OpenGL (xvfb-run
+// works).
 //   fbzshot GAME_DIR OUTPUT.png [WIDTH HEIGHT]
-// GAME_DIR is the folder that holds data/.
+//   fbzshot --menu PAGE GAME_DIR OUTPUT.png [WIDTH HEIGHT]
+// GAME_DIR is the folder that holds data/; PAGE is one of the menu pages (settings,
+// multiplayer, controls, serverlist).
 
 #include "gameplay/key.h"
 #include "gameplay/note.h"
@@ -10,8 +13,9 @@
 #include "gameplay/score.h"
 #include "gameplay/stage.h"
 #include "gameplay/theme.h"
+#include "tools/fbzshot/back_buffer.h"
+#include "tools/fbzshot/menu_shot.h"
 
-#include <GL/gl.h>
 #include <irrlicht.h>
 
 #include <cstdlib>
@@ -46,27 +50,6 @@ const ScriptedNote kScript[] = {
     {11.30, 1, true, 9, 0, ScriptedNote::Pending},   {11.40, 0, true, 10, 0, ScriptedNote::Pending},
 };
 
-// The frame just drawn, read from the back buffer before it is shown (the engine's own
-// screenshot reads the front buffer, which a virtual display does not keep).
-video::IImage* readBackBuffer(video::IVideoDriver* driver, u32 width, u32 height)
-{
-    std::vector<u32> pixels(static_cast<std::size_t>(width) * height);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA,
-                 GL_UNSIGNED_BYTE, pixels.data());
-    video::IImage* image =
-        driver->createImage(video::ECF_A8R8G8B8, core::dimension2d<u32>(width, height));
-    for (u32 y = 0; y < height; ++y) {
-        for (u32 x = 0; x < width; ++x) {
-            // Rows come bottom first; the window has no alpha, so the picture is opaque.
-            image->setPixel(
-                x, height - 1 - y,
-                video::SColor(pixels[static_cast<std::size_t>(y) * width + x] | 0xff000000));
-        }
-    }
-    return image;
-}
-
 u32 ms(double seconds)
 {
     return static_cast<u32>(seconds * 1000.0);
@@ -76,8 +59,18 @@ u32 ms(double seconds)
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::string(argv[1]) == "--menu") {
+        if (argc != 5 && argc != 7) {
+            std::cerr << "usage: fbzshot --menu PAGE GAME_DIR OUTPUT.png [WIDTH HEIGHT]\n";
+            return 2;
+        }
+        const u32 width = argc == 7 ? static_cast<u32>(std::atoi(argv[5])) : 1024;
+        const u32 height = argc == 7 ? static_cast<u32>(std::atoi(argv[6])) : 768;
+        return fbz::shot::shootMenu(argv[2], argv[3], argv[4], width, height);
+    }
     if (argc != 3 && argc != 5) {
-        std::cerr << "usage: fbzshot GAME_DIR OUTPUT.png [WIDTH HEIGHT]\n";
+        std::cerr << "usage: fbzshot GAME_DIR OUTPUT.png [WIDTH HEIGHT]\n"
+                     "       fbzshot --menu PAGE GAME_DIR OUTPUT.png [WIDTH HEIGHT]\n";
         return 2;
     }
     const std::string output =
@@ -163,7 +156,7 @@ int main(int argc, char** argv)
                        theme.fontColor.value_or(video::SColor(0xffffffff)));
         scene->drawAll();
         if (frame == 2)
-            shot = readBackBuffer(driver, width, height);
+            shot = fbz::shot::readBackBuffer(driver, width, height);
         driver->endScene();
     }
     const bool written = shot && driver->writeImageToFile(shot, output.c_str());

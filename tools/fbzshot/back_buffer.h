@@ -1,0 +1,14 @@
+#pragma once
+
+#include <irrlicht.h>
+
+namespace fbz::shot
+{
+
+// The frame just drawn, read from the back buffer before it is shown (the engine's own
+// screenshot reads the front buffer, which a virtual display does not keep). The caller
+// drops the image.
+irr::video::IImage* readBackBuffer(irr::video::IVideoDriver* driver, irr::u32 width,
+                                   irr::u32 height);
+
+} // namespace fbz::shot

@@ -1,0 +1,144 @@
+#include "tools/fbzshot/menu_shot.h"
+
+#include "gameplay/theme.h"
+#include "menus/gui_controls_dialog.h"
+#include "menus/gui_main_menu.h"
+#include "menus/gui_server_list.h"
+#include "menus/menu_ids.h"
+#include "persistence/game_settings.h"
+#include "platform/display/display_modes.h"
+#include "tools/fbzshot/back_buffer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+namespace fbz::shot
+{
+namespace
+{
+
+using namespace irr;
+
+// Settings a player might have: a name, a server to join.
+void playerSettings(GameSettings& settings)
+{
+    std::memset(&settings, 0, sizeof(settings));
+    setDefaults(settings);
+    std::strcpy(settings.playerName, "Axel Strummer");
+    std::strcpy(settings.serverName, "Friday Night Jam");
+    std::strcpy(settings.serverAddress, "192.168.1.20");
+    settings.netMode = 1;
+    settings.volume = 0.8f;
+    settings.speedMultiplier = 1.5f;
+}
+
+void openPage(const std::string& page, GUIMainMenu& menu, gui::IGUIEnvironment* environment)
+{
+    if (page == "settings" || page == "controls") {
+        menu.settingsWindow()->setVisible(true);
+        menu.bringToFront(menu.settingsWindow());
+    }
+    if (page == "controls") {
+        menu.controlsDialog()->setVisible(true);
+        menu.bringToFront(menu.controlsDialog());
+        environment->setFocus(menu.controlsDialog()->box(1));
+    }
+    if (page == "multiplayer" || page == "serverlist") {
+        menu.serverList()->setVisible(true);
+        menu.bringToFront(menu.serverList());
+    }
+    if (page == "multiplayer") {
+        menu.multiplayerWindow()->setVisible(true);
+        menu.bringToFront(menu.multiplayerWindow());
+        environment->setFocus(menu.portEdit());
+    }
+    if (page == "serverlist" || page == "multiplayer") {
+        menu.serverList()->addServerRow("Friday Night Jam", "2", "4", "0.900000",
+                                        "192.168.1.20:50505");
+        menu.serverList()->addServerRow("Axel's Basement", "1", "8", "0.900000", "10.0.0.7:6000");
+        menu.serverList()->setText(L"2 servers found");
+        menu.serverList()->table()->setSelected(0);
+    }
+}
+
+} // namespace
+
+int shootMenu(const char* page, const char* gameDir, const char* output, u32 width, u32 height)
+{
+    const std::string which = page;
+    if (which != "settings" && which != "multiplayer" && which != "controls" &&
+        which != "serverlist") {
+        std::cerr << "fbzshot: unknown menu page " << which << "\n";
+        return 2;
+    }
+    const std::string target =
+        output[0] == '/' ? output : std::string(getcwd(nullptr, 0)) + "/" + output;
+    if (chdir(gameDir) != 0) {
+        std::cerr << "fbzshot: cannot enter " << gameDir << "\n";
+        return 1;
+    }
+    SIrrlichtCreationParameters params;
+    params.DriverType = video::EDT_OPENGL;
+    params.WindowSize = core::dimension2d<u32>(width, height);
+    params.Bits = 32;
+    params.Stencilbuffer = false;
+    IrrlichtDevice* device = createDeviceEx(params);
+    if (!device) {
+        std::cerr << "fbzshot: no OpenGL window\n";
+        return 1;
+    }
+    device->getLogger()->setLogLevel(ELL_ERROR);
+    video::IVideoDriver* driver = device->getVideoDriver();
+    gui::IGUIEnvironment* environment = device->getGUIEnvironment();
+
+    GameSettings settings;
+    playerSettings(settings);
+    Theme theme;
+    loadMenuTheme(theme, device->getFileSystem());
+    // The menu finds its font and background in the engine's caches under the names it
+    // asks for; its song chooser keeps a song database in the working directory, which
+    // is a scratch folder here rather than the game folder.
+    environment->getFont("data/guifont.xml");
+    video::ITexture* background = driver->getTexture("data/menu.jpg");
+    char scratch[] = "/tmp/fbzshot_XXXXXX";
+    if (mkdtemp(scratch) == nullptr || chdir(scratch) != 0) {
+        std::cerr << "fbzshot: no scratch folder\n";
+        device->drop();
+        return 1;
+    }
+    const std::vector<DisplayMode> modes = {
+        {640, 480, 24}, {800, 600, 24}, {1024, 768, 24}, {1280, 1024, 24}};
+    settings.videoMode = 2;
+    auto* menu = new GUIMainMenu(nullptr, modes, environment, environment->getRootGUIElement(),
+                                 &settings, theme, background);
+    menu->loadSettingsIntoMenu();
+    openPage(which, *menu, environment);
+
+    video::IImage* shot = nullptr;
+    for (int frame = 0; frame < 3 && device->run(); ++frame) {
+        driver->beginScene(true, true, video::SColor(255, 0, 0, 0));
+        environment->drawAll();
+        if (frame == 2)
+            shot = readBackBuffer(driver, width, height);
+        driver->endScene();
+    }
+    const bool written = shot && driver->writeImageToFile(shot, target.c_str());
+    if (shot)
+        shot->drop();
+    menu->drop();
+    device->drop();
+    std::remove((std::string(scratch) + "/song_db.xml").c_str());
+    rmdir(scratch);
+    if (!written) {
+        std::cerr << "fbzshot: could not write " << target << "\n";
+        return 1;
+    }
+    std::cout << "wrote " << target << "\n";
+    return 0;
+}
+
+} // namespace fbz::shot
