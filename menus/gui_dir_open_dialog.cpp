@@ -1,49 +1,422 @@
 #include "menus/gui_dir_open_dialog.h"
 
+#include "charts/chart.h"
+#include "gameplay/sound_stream.h"
+#include "menus/chooser_layout.h"
+#include "menus/menu_command.h"
+#include "persistence/code_page_text.h"
 #include "persistence/song_database.h"
 
-// Placeholder until the song chooser lands: an empty hidden dialog with the song database.
+#include <algorithm>
+#include <cwchar>
+
 namespace fbz
 {
+namespace
+{
+
+using irr::core::recti;
+
+const wchar_t* const kIdleCaption = L"Choose a song";
+const wchar_t* const kSelectedCaption = L"Selected ";
+const wchar_t* const kPlayingCaption = L"Playing ";
+const wchar_t* const kDifficultyNames[kDifficultyCount] = {L"Very Easy", L"Easy", L"Medium",
+                                                           L"Hard"};
+const wchar_t* const kInstrumentNames[kInstrumentCount] = {L"Guitar", L"Bass"};
+constexpr irr::s32 kGuitar = 0;
+constexpr irr::s32 kBass = 1;
+constexpr irr::s32 kNoRating = 0;
+// The stems a preview plays, in the order they start.
+const char* const kPreviewStems[] = {"song.ogg", "guitar.ogg", "bass.ogg", "drums.ogg"};
+
+bool holdsChart(irr::io::IFileSystem* fileSystem, const irr::io::path& directory)
+{
+    return fileSystem->existFile(directory + "/notes.mid");
+}
+
+// 0 "Very Easy" ... 3 "Hard" for a level text, -1 for another text.
+std::int32_t difficultyOf(const wchar_t* text)
+{
+    for (std::int32_t difficulty = 0; difficulty < kDifficultyCount; ++difficulty) {
+        if (text != nullptr && std::wcscmp(text, kDifficultyNames[difficulty]) == 0)
+            return difficulty;
+    }
+    return -1;
+}
+
+void addRatingItems(irr::gui::IGUIComboBox* box)
+{
+    box->addItem(L"no rating");
+    for (int rating = 1; rating <= kHighestRating; ++rating)
+        box->addItem(std::to_wstring(rating).c_str());
+    box->setToolTipText(L"1=bad, 10=good");
+}
+
+void addLabel(irr::gui::IGUIEnvironment* environment, const wchar_t* text, const recti& rect,
+              irr::gui::IGUIElement* parent, bool wordWrap = false)
+{
+    environment->addStaticText(text, rect, false, wordWrap, parent, -1, false);
+}
+
+} // namespace
 
 GUIDirOpenDialog::GUIDirOpenDialog(irr::gui::IGUIEnvironment* environment,
-                                   irr::gui::IGUIElement* parent, sound::System*)
-    : irr::gui::IGUIFileOpenDialog(environment, parent, 0, irr::core::recti(0, 0, 350, 250)),
-      songDatabase_(std::make_unique<SongDatabase>(environment->getFileSystem()))
+                                   irr::gui::IGUIElement* parent, sound::System* soundSystem)
+    : irr::gui::IGUIFileOpenDialog(environment, parent, 0,
+                                   centredIn(parent, kChooserWidth, kChooserHeight)),
+      songDatabase_(std::make_unique<SongDatabase>(environment->getFileSystem())),
+      soundSystem_(soundSystem), fileSystem_(environment->getFileSystem())
 {
+    fileSystem_->grab();
+    setText(kIdleCaption);
+    setTabGroup(true);
+    buildControls();
+    fillDirectoryList();
     setVisible(false);
 }
-GUIDirOpenDialog::~GUIDirOpenDialog() = default;
-bool GUIDirOpenDialog::OnEvent(const irr::SEvent& event)
+
+GUIDirOpenDialog::~GUIDirOpenDialog()
 {
-    return Parent != nullptr && Parent->OnEvent(event);
+    stopPreview();
+    if (listing_ != nullptr)
+        listing_->drop();
+    fileSystem_->drop();
 }
+
+void GUIDirOpenDialog::buildControls()
+{
+    irr::gui::IGUIEnvironment* environment = Environment;
+    irr::gui::IGUISkin* skin = environment->getSkin();
+
+    const irr::s32 buttonWidth = skin != nullptr ? skin->getSize(irr::gui::EGDS_WINDOW_BUTTON_WIDTH)
+                                                 : kFallbackWindowButtonWidth;
+    const irr::s32 closeLeft = kChooserWidth - buttonWidth - kCloseButtonMargin;
+    closeButton_ = environment->addButton(
+        recti(closeLeft, kCloseButtonTop, closeLeft + buttonWidth, kCloseButtonTop + buttonWidth),
+        this, -1, L"",
+        skin != nullptr ? skin->getDefaultText(irr::gui::EGDT_WINDOW_CLOSE) : L"Close");
+    closeButton_->setSubElement(true);
+    closeButton_->setTabStop(false);
+    if (skin != nullptr && skin->getSpriteBank() != nullptr) {
+        const irr::video::SColor symbol = skin->getColor(irr::gui::EGDC_WINDOW_SYMBOL);
+        const irr::u32 icon = skin->getIcon(irr::gui::EGDI_WINDOW_CLOSE);
+        closeButton_->setSpriteBank(skin->getSpriteBank());
+        closeButton_->setSprite(irr::gui::EGBS_BUTTON_UP, static_cast<irr::s32>(icon), symbol);
+        closeButton_->setSprite(irr::gui::EGBS_BUTTON_DOWN, static_cast<irr::s32>(icon), symbol);
+    }
+    closeButton_->setAlignment(irr::gui::EGUIA_LOWERRIGHT, irr::gui::EGUIA_LOWERRIGHT,
+                               irr::gui::EGUIA_UPPERLEFT, irr::gui::EGUIA_UPPERLEFT);
+
+    okButton_ = environment->addButton(recti(270, 30, 340, 50), this, -1, L"OK");
+    okButton_->setSubElement(true);
+    okButton_->setAlignment(irr::gui::EGUIA_LOWERRIGHT, irr::gui::EGUIA_LOWERRIGHT,
+                            irr::gui::EGUIA_UPPERLEFT, irr::gui::EGUIA_UPPERLEFT);
+
+    addLabel(environment, L"Level: ", recti(250, 60, 320, 80), this, true);
+    levelBox_ = environment->addComboBox(recti(250, 75, 320, 95), this, kLevelBoxId);
+    for (const wchar_t* name : kDifficultyNames)
+        levelBox_->addItem(name);
+
+    addLabel(environment, L"Instrument: ", recti(250, 100, 340, 110), this);
+    instrumentBox_ = environment->addComboBox(recti(250, 115, 320, 135), this, -1);
+    for (const wchar_t* name : kInstrumentNames)
+        instrumentBox_->addItem(name);
+
+    addLabel(environment, L"Rate Song: ", recti(250, 140, 340, 155), this);
+    songRatingBox_ = environment->addComboBox(recti(250, 155, 320, 175), this, kSongRatingBoxId);
+    addRatingItems(songRatingBox_);
+
+    addLabel(environment, L"Gameplay: ", recti(250, 180, 340, 195), this);
+    gamePlayRatingBox_ =
+        environment->addComboBox(recti(250, 195, 320, 215), this, kGamePlayRatingBoxId);
+    addRatingItems(gamePlayRatingBox_);
+
+    infoText_ = environment->addStaticText(L"", recti(250, 220, 320, 350), false, true, this, -1);
+
+    directoryList_ = environment->addListBox(recti(10, 55, 260, 230), this, kDirectoryListId, true);
+    directoryList_->setSubElement(true);
+    directoryList_->setAlignment(irr::gui::EGUIA_UPPERLEFT, irr::gui::EGUIA_LOWERRIGHT,
+                                 irr::gui::EGUIA_UPPERLEFT, irr::gui::EGUIA_LOWERRIGHT);
+
+    pathText_ = environment->addStaticText(L"", recti(10, 30, 260, 50), true, false, this, -1);
+    pathText_->setSubElement(true);
+    pathText_->setAlignment(irr::gui::EGUIA_UPPERLEFT, irr::gui::EGUIA_LOWERRIGHT,
+                            irr::gui::EGUIA_UPPERLEFT, irr::gui::EGUIA_UPPERLEFT);
+
+    muteButton_ = environment->addButton(recti(270, 210, 340, 230), this, -1, L"Mute");
+    muteButton_->setSubElement(true);
+    muteButton_->setAlignment(irr::gui::EGUIA_LOWERRIGHT, irr::gui::EGUIA_LOWERRIGHT,
+                              irr::gui::EGUIA_LOWERRIGHT, irr::gui::EGUIA_LOWERRIGHT);
+    muteButton_->setEnabled(false);
+}
+
 void GUIDirOpenDialog::draw()
 {
     drawDialogFrame(*this, Environment);
 }
+
 const wchar_t* GUIDirOpenDialog::getFileName() const
 {
-    return L"";
+    return fileName_.c_str();
 }
+
 const irr::io::path& GUIDirOpenDialog::getDirectoryName()
 {
-    static const irr::io::path none;
-    return none;
+    return chosenDirectory_;
 }
-std::int32_t GUIDirOpenDialog::chosenDifficulty() const
-{
-    return -1;
-}
-std::int32_t GUIDirOpenDialog::chosenInstrument() const
-{
-    return 0;
-}
+
 bool GUIDirOpenDialog::hasChosenDirectory() const
 {
-    return false;
+    return !chosenDirectory_.empty();
 }
-void GUIDirOpenDialog::fillDirectoryList() {}
-void GUIDirOpenDialog::stopPreview() {}
+
+std::int32_t GUIDirOpenDialog::chosenDifficulty() const
+{
+    const irr::s32 selected = levelBox_->getSelected();
+    return selected < 0 ? -1 : difficultyOf(levelBox_->getItem(static_cast<irr::u32>(selected)));
+}
+
+std::int32_t GUIDirOpenDialog::chosenInstrument() const
+{
+    return instrumentBox_->getSelected();
+}
+
+void GUIDirOpenDialog::fillDirectoryList()
+{
+    if (Environment->getSkin() == nullptr)
+        return;
+    if (listing_ != nullptr)
+        listing_->drop();
+    directoryList_->clear();
+    listRows_.clear();
+    listing_ = fileSystem_->createFileList();
+    const irr::s32 icon =
+        static_cast<irr::s32>(Environment->getSkin()->getIcon(irr::gui::EGDI_DIRECTORY));
+    for (irr::u32 entry = 0; listing_ != nullptr && entry < listing_->getFileCount(); ++entry) {
+        if (!listing_->isDirectory(entry))
+            continue;
+        directoryList_->addItem(toWide(listing_->getFileName(entry).c_str()).c_str(), icon);
+        listRows_.push_back(entry);
+    }
+    pathText_->setText(toWide(fileSystem_->getWorkingDirectory().c_str()).c_str());
+}
+
+irr::s32 GUIDirOpenDialog::selectedListingIndex() const
+{
+    const irr::s32 row = directoryList_->getSelected();
+    if (listing_ == nullptr || row < 0 || static_cast<std::size_t>(row) >= listRows_.size())
+        return -1;
+    return static_cast<irr::s32>(listRows_[static_cast<std::size_t>(row)]);
+}
+
+bool GUIDirOpenDialog::OnEvent(const irr::SEvent& event)
+{
+    if (event.EventType == irr::EET_MOUSE_INPUT_EVENT) {
+        if (event.MouseInput.Event == irr::EMIE_MOUSE_WHEEL)
+            return directoryList_->OnEvent(event);
+        if (drag_.handleMouse(*this, Environment, event.MouseInput))
+            return true;
+    }
+    if (event.EventType == irr::EET_GUI_EVENT && handleGuiEvent(event.GUIEvent))
+        return true;
+    return Parent != nullptr && Parent->OnEvent(event);
+}
+
+bool GUIDirOpenDialog::handleGuiEvent(const irr::SEvent::SGUIEvent& event)
+{
+    switch (event.EventType) {
+    case irr::gui::EGET_ELEMENT_FOCUS_LOST:
+        drag_.stop();
+        return false;
+    case irr::gui::EGET_BUTTON_CLICKED:
+        if (event.Caller == closeButton_) {
+            setVisible(false);
+            return true;
+        }
+        if (event.Caller == okButton_) {
+            confirmChoice();
+            return true;
+        }
+        if (event.Caller == muteButton_)
+            stopPreview();
+        return false;
+    case irr::gui::EGET_LISTBOX_CHANGED:
+    case irr::gui::EGET_LISTBOX_SELECTED_AGAIN:
+        if (event.Caller == directoryList_ && listing_ != nullptr)
+            selectEntry(event.EventType == irr::gui::EGET_LISTBOX_CHANGED ? Click::Single
+                                                                          : Click::Double);
+        return false;
+    case irr::gui::EGET_COMBO_BOX_CHANGED:
+        if (event.Caller == levelBox_) {
+            const irr::s32 selected = levelBox_->getSelected();
+            const std::int32_t difficulty =
+                selected < 0 ? -1
+                             : difficultyOf(levelBox_->getItem(static_cast<irr::u32>(selected)));
+            if (difficulty >= 0)
+                wantedDifficulty_ = difficulty;
+        } else if (event.Caller == songRatingBox_) {
+            storeRating(kSongRatingIndex, songRatingBox_);
+        } else if (event.Caller == gamePlayRatingBox_) {
+            storeRating(kGamePlayRatingIndex, gamePlayRatingBox_);
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+// OK confirms a song: the working directory becomes the song's, the preview stops and the
+// menus hear of the choice. Without a chosen song nothing happens.
+void GUIDirOpenDialog::confirmChoice()
+{
+    if (chosenDirectory_.empty())
+        return;
+    fileSystem_->changeWorkingDirectoryTo(chosenDirectory_);
+    if (!holdsChart(fileSystem_, chosenDirectory_))
+        return;
+    stopPreview();
+    if (Parent != nullptr) {
+        irr::SEvent selected;
+        selected.EventType = irr::EET_GUI_EVENT;
+        selected.GUIEvent.Caller = this;
+        selected.GUIEvent.Element = nullptr;
+        selected.GUIEvent.EventType = irr::gui::EGET_FILE_SELECTED;
+        Parent->OnEvent(selected);
+    }
+    postMenuCommand(*this, MenuCommand::SongChosen);
+}
+
+void GUIDirOpenDialog::forgetChoice()
+{
+    setText(kIdleCaption);
+    chosenDirectory_ = "";
+    fileName_.clear();
+}
+
+// Every directory the player selects becomes the working directory. A directory with a
+// notes.mid is a song; a double click on any other directory opens it.
+void GUIDirOpenDialog::selectEntry(Click click)
+{
+    const irr::s32 entry = selectedListingIndex();
+    if (entry < 0)
+        return;
+    const irr::io::path directory = listing_->getFullFileName(static_cast<irr::u32>(entry));
+    fileSystem_->changeWorkingDirectoryTo(directory);
+    if (holdsChart(fileSystem_, directory)) {
+        chooseSong(directory, click);
+        return;
+    }
+    if (click == Click::Double)
+        fillDirectoryList();
+    forgetChoice();
+}
+
+void GUIDirOpenDialog::chooseSong(const irr::io::path& directory, Click click)
+{
+    chosenDirectory_ = directory;
+    fileName_ = toWide(directory.c_str());
+    const std::wstring caption =
+        std::wstring(click == Click::Single ? kSelectedCaption : kPlayingCaption) +
+        toWide(lastPathComponent(directory).c_str());
+    setText(caption.c_str());
+    const std::string narrow = directory.c_str();
+    showRatings(narrow);
+    inspectChart(narrow);
+    if (click == Click::Double)
+        startPreview();
+}
+
+void GUIDirOpenDialog::showRatings(const std::string& directory)
+{
+    if (songDatabase_->registerSong(directory) == 0) {
+        songDatabase_->showSongInfo(gamePlayRatingBox_, infoText_, directory, songRatingBox_);
+        return;
+    }
+    songRatingBox_->setSelected(kNoRating);
+    gamePlayRatingBox_->setSelected(kNoRating);
+    infoText_->setText(L"");
+}
+
+// The instrument box offers bass only when the chart has bass notes, and keeps the player's
+// instrument when it can; the level box offers the difficulties the chart has for it.
+void GUIDirOpenDialog::inspectChart(const std::string& directory)
+{
+    chart_ = std::make_unique<Chart>(directory + "/notes.mid");
+    scanAvailability(*chart_);
+    irr::s32 instrument = std::max(instrumentBox_->getSelected(), kGuitar);
+    instrumentBox_->clear();
+    instrumentBox_->addItem(kInstrumentNames[kGuitar]);
+    bool hasBass = false;
+    for (bool available : chart_->available[kBass])
+        hasBass = hasBass || available;
+    if (hasBass)
+        instrumentBox_->addItem(kInstrumentNames[kBass]);
+    else
+        instrument = kGuitar;
+    instrumentBox_->setSelected(instrument);
+    fillLevelBox(instrument);
+}
+
+// The lowest difficulty the chart has, or the one the player last picked when it has that.
+void GUIDirOpenDialog::fillLevelBox(std::int32_t instrument)
+{
+    levelBox_->clear();
+    for (std::int32_t difficulty = 0; difficulty < kDifficultyCount; ++difficulty) {
+        if (chart_->available[instrument][difficulty])
+            levelBox_->addItem(kDifficultyNames[difficulty]);
+    }
+    if (levelBox_->getItemCount() == 0)
+        return;
+    levelBox_->setSelected(0);
+    for (irr::u32 item = 0; item < levelBox_->getItemCount(); ++item) {
+        if (difficultyOf(levelBox_->getItem(item)) == wantedDifficulty_)
+            levelBox_->setSelected(static_cast<irr::s32>(item));
+    }
+}
+
+// A rating belongs to the song highlighted in the list; the database refuses a directory
+// without a notes.mid.
+void GUIDirOpenDialog::storeRating(irr::s32 valueIndex, irr::gui::IGUIComboBox* box)
+{
+    const irr::s32 entry = selectedListingIndex();
+    if (entry < 0)
+        return;
+    songDatabase_->updateEntry(listing_->getFullFileName(static_cast<irr::u32>(entry)).c_str(),
+                               valueIndex, box->getSelected());
+}
+
+void GUIDirOpenDialog::startPreview()
+{
+    stopPreview();
+    if (soundSystem_ == nullptr || chosenDirectory_.empty())
+        return;
+    for (std::size_t stem = 0; stem < kPreviewStemCount; ++stem) {
+        auto stream = std::make_unique<SoundStream>(*soundSystem_);
+        const std::string path = std::string(chosenDirectory_.c_str()) + "/" + kPreviewStems[stem];
+        if (stream->open(path.c_str(), true))
+            preview_[stem] = std::move(stream);
+    }
+    for (const std::unique_ptr<SoundStream>& stream : preview_) {
+        if (stream != nullptr)
+            stream->play();
+    }
+    muteButton_->setEnabled(true);
+}
+
+// Stopping is what Mute does: the streams are released, not silenced.
+void GUIDirOpenDialog::stopPreview()
+{
+    for (std::unique_ptr<SoundStream>& stream : preview_)
+        stream.reset();
+    muteButton_->setEnabled(false);
+}
+
+std::size_t GUIDirOpenDialog::previewStreamCount() const
+{
+    std::size_t count = 0;
+    for (const std::unique_ptr<SoundStream>& stream : preview_)
+        count += stream != nullptr && stream->sound != nullptr ? 1 : 0;
+    return count;
+}
 
 } // namespace fbz

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace fbz
 {
@@ -18,6 +19,8 @@ namespace sound
 class System;
 }
 class SongDatabase;
+struct Chart;
+struct SoundStream;
 
 class GUIDirOpenDialog : public irr::gui::IGUIFileOpenDialog
 {
@@ -31,21 +34,76 @@ class GUIDirOpenDialog : public irr::gui::IGUIFileOpenDialog
     void draw() override;
     // The chosen song directory, wide; empty before the first choice.
     const wchar_t* getFileName() const override;
-    // The chosen song directory; null before the first choice, empty after a directory
+    // The chosen song directory; empty before the first choice and after a directory
     // without notes.mid was selected.
     const irr::io::path& getDirectoryName() override;
     // 0 "Very Easy" ... 3 "Hard" for the level box's selected item, -1 otherwise.
     std::int32_t chosenDifficulty() const;
     // 0 guitar, 1 bass: the instrument box's selected index.
     std::int32_t chosenInstrument() const;
+    // True while a song directory is chosen.
     bool hasChosenDirectory() const;
 
     void fillDirectoryList();
+    // Plays the song, guitar, bass and drums stems of the chosen directory and enables Mute.
+    void startPreview();
     void stopPreview();
     SongDatabase& songDatabase() { return *songDatabase_; }
 
+    // Controls that the main menu and the tests read.
+    irr::gui::IGUIComboBox* levelBox() const { return levelBox_; }
+    irr::gui::IGUIComboBox* instrumentBox() const { return instrumentBox_; }
+    irr::gui::IGUIComboBox* songRatingBox() const { return songRatingBox_; }
+    irr::gui::IGUIComboBox* gamePlayRatingBox() const { return gamePlayRatingBox_; }
+    irr::gui::IGUIStaticText* infoText() const { return infoText_; }
+    irr::gui::IGUIListBox* directoryList() const { return directoryList_; }
+    irr::gui::IGUIStaticText* pathText() const { return pathText_; }
+    irr::gui::IGUIButton* okButton() const { return okButton_; }
+    irr::gui::IGUIButton* muteButton() const { return muteButton_; }
+    irr::gui::IGUIButton* closeButton() const { return closeButton_; }
+    // The preview streams that hold a sound: song, guitar, bass, drums in that order.
+    std::size_t previewStreamCount() const;
+
   private:
+    enum class Click { Single, Double };
+
+    void buildControls();
+    bool handleGuiEvent(const irr::SEvent::SGUIEvent& event);
+    void confirmChoice();
+    void selectEntry(Click click);
+    void forgetChoice();
+    void chooseSong(const irr::io::path& directory, Click click);
+    void showRatings(const std::string& directory);
+    void inspectChart(const std::string& directory);
+    void fillLevelBox(std::int32_t instrument);
+    void storeRating(irr::s32 valueIndex, irr::gui::IGUIComboBox* box);
+    // The listing index of the directory list's selected entry, or -1.
+    irr::s32 selectedListingIndex() const;
+
     std::unique_ptr<SongDatabase> songDatabase_;
+    std::unique_ptr<Chart> chart_;
+    static constexpr std::size_t kPreviewStemCount = 4;
+    std::unique_ptr<SoundStream> preview_[kPreviewStemCount];
+    sound::System* soundSystem_;
+    irr::io::IFileSystem* fileSystem_ = nullptr;
+    irr::io::IFileList* listing_ = nullptr;
+    // For each row of the directory list, the listing entry it shows.
+    std::vector<irr::u32> listRows_;
+    DialogDrag drag_;
+    std::int32_t wantedDifficulty_ = 0; // 0 "Very Easy" ... 3 "Hard", the player's last pick
+    irr::io::path chosenDirectory_;
+    std::wstring fileName_;
+
+    irr::gui::IGUIComboBox* levelBox_ = nullptr;
+    irr::gui::IGUIComboBox* instrumentBox_ = nullptr;
+    irr::gui::IGUIComboBox* songRatingBox_ = nullptr;
+    irr::gui::IGUIComboBox* gamePlayRatingBox_ = nullptr;
+    irr::gui::IGUIStaticText* infoText_ = nullptr;
+    irr::gui::IGUIButton* closeButton_ = nullptr;
+    irr::gui::IGUIButton* okButton_ = nullptr;
+    irr::gui::IGUIButton* muteButton_ = nullptr;
+    irr::gui::IGUIListBox* directoryList_ = nullptr;
+    irr::gui::IGUIStaticText* pathText_ = nullptr;
 };
 
 } // namespace fbz

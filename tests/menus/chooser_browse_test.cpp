@@ -1,0 +1,167 @@
+// Browsing with the song chooser: single and double clicks on songs and folders, the caption,
+// going up, and what OK reports.
+#include "chooser_fixture.h"
+
+#include "menus/chooser_layout.h"
+
+#include <fstream>
+
+namespace fbz::test
+{
+namespace
+{
+
+using irr::core::recti;
+
+class ChooserBrowsing : public Chooser
+{
+  protected:
+    void SetUp() override
+    {
+        Chooser::SetUp();
+        guitarOnly = addSong("Guitar Only", {{0, 3}, {}});
+        addSong("Guitar And Bass", {{0, 1, 2, 3}, {0, 3}});
+        addSong("Plain Folder/Nested Song", {{1}, {}});
+        std::ofstream(music.file("a file.txt")) << "not a folder";
+        openChooser();
+    }
+    std::string guitarOnly;
+};
+
+TEST_F(ChooserBrowsing, IsBuiltHiddenWithItsControlsInPlace)
+{
+    EXPECT_FALSE(chooser->isVisible());
+    EXPECT_STREQ(chooser->getText(), L"Choose a song");
+    EXPECT_EQ(chooser->getRelativePosition(), recti(225, 175, 575, 425));
+    EXPECT_EQ(chooser->getType(), irr::gui::EGUIET_FILE_OPEN_DIALOG);
+    EXPECT_EQ(chooser->getID(), 0);
+    EXPECT_EQ(chooser->okButton()->getRelativePosition(), recti(270, 30, 340, 50));
+    EXPECT_EQ(chooser->directoryList()->getRelativePosition(), recti(10, 55, 260, 230));
+    EXPECT_EQ(chooser->pathText()->getRelativePosition(), recti(10, 30, 260, 50));
+    EXPECT_EQ(chooser->muteButton()->getRelativePosition(), recti(270, 210, 340, 230));
+    EXPECT_FALSE(chooser->muteButton()->isEnabled());
+    const irr::s32 b = environment->getSkin()->getSize(irr::gui::EGDS_WINDOW_BUTTON_WIDTH);
+    EXPECT_EQ(chooser->closeButton()->getRelativePosition(), recti(350 - b - 4, 3, 346, 3 + b));
+    EXPECT_EQ(chooser->levelBox()->getID(), kLevelBoxId);
+    EXPECT_EQ(items(chooser->levelBox()),
+              (std::vector<std::wstring>{L"Very Easy", L"Easy", L"Medium", L"Hard"}));
+    EXPECT_EQ(items(chooser->instrumentBox()), (std::vector<std::wstring>{L"Guitar", L"Bass"}));
+    EXPECT_EQ(chooser->songRatingBox()->getItemCount(), 11u);
+    EXPECT_STREQ(chooser->gamePlayRatingBox()->getItem(10), L"10");
+    EXPECT_FALSE(chooser->hasChosenDirectory());
+    EXPECT_STREQ(chooser->getFileName(), L"");
+
+    // Moved where the main menu puts it, the right-hand controls and the list follow.
+    chooser->setRelativePosition(recti(800 - 340, 10, 800 - 10, 600 - 20));
+    EXPECT_EQ(chooser->okButton()->getRelativePosition(), recti(250, 30, 320, 50));
+    EXPECT_EQ(chooser->directoryList()->getRelativePosition(), recti(10, 55, 240, 550));
+    EXPECT_EQ(chooser->muteButton()->getRelativePosition(), recti(250, 530, 320, 550));
+}
+
+TEST_F(ChooserBrowsing, ListsFoldersOnlyWithTheWayUp)
+{
+    EXPECT_EQ(listed(), (std::vector<std::wstring>{L"..", L"Guitar And Bass", L"Guitar Only",
+                                                   L"Plain Folder"}));
+    EXPECT_EQ(chooser->directoryList()->getIcon(1),
+              static_cast<irr::s32>(environment->getSkin()->getIcon(irr::gui::EGDI_DIRECTORY)));
+    EXPECT_EQ(std::wstring(chooser->pathText()->getText()),
+              std::wstring(music.path().begin(), music.path().end()));
+}
+
+TEST_F(ChooserBrowsing, ASingleClickSelectsASongAndShowsItsInfo)
+{
+    click("Guitar Only");
+    EXPECT_STREQ(chooser->getText(), L"Selected Guitar Only");
+    EXPECT_EQ(std::string(chooser->getDirectoryName().c_str()), guitarOnly);
+    EXPECT_EQ(std::wstring(chooser->getFileName()),
+              std::wstring(guitarOnly.begin(), guitarOnly.end()));
+    EXPECT_EQ(workingDirectory(), guitarOnly);
+    EXPECT_EQ(selectedText(chooser->songRatingBox()), L"no rating");
+    EXPECT_EQ(selectedText(chooser->gamePlayRatingBox()), L"no rating");
+    EXPECT_STREQ(chooser->infoText()->getText(), L"");
+    EXPECT_EQ(chooser->previewStreamCount(), 0u);
+    EXPECT_EQ(listed().size(), 4u) << "the list keeps showing the folder";
+}
+
+TEST_F(ChooserBrowsing, ADoubleClickOnAFolderOpensItAndTheParentEntryGoesBack)
+{
+    click("Guitar Only");
+    click("Plain Folder");
+    EXPECT_STREQ(chooser->getText(), L"Choose a song");
+    EXPECT_FALSE(chooser->hasChosenDirectory());
+    EXPECT_EQ(listed().size(), 4u) << "a single click does not open a folder";
+
+    click("Plain Folder", true);
+    EXPECT_EQ(listed(), (std::vector<std::wstring>{L"..", L"Nested Song"}));
+    EXPECT_EQ(workingDirectory(), music.file("Plain Folder"));
+    EXPECT_STREQ(chooser->getText(), L"Choose a song");
+
+    click("Nested Song");
+    EXPECT_STREQ(chooser->getText(), L"Selected Nested Song");
+    EXPECT_EQ(items(chooser->levelBox()), (std::vector<std::wstring>{L"Easy"}));
+
+    click("..", true);
+    EXPECT_EQ(workingDirectory(), music.path());
+    EXPECT_EQ(listed().size(), 4u);
+    EXPECT_EQ(std::wstring(chooser->pathText()->getText()),
+              std::wstring(music.path().begin(), music.path().end()));
+}
+
+TEST_F(ChooserBrowsing, OkReportsAChosenSongAndNothingElse)
+{
+    chooser->setVisible(true);
+    pressButton(chooser->okButton());
+    EXPECT_TRUE(parent->received.empty()) << "nothing chosen yet";
+
+    click("Plain Folder");
+    pressButton(chooser->okButton());
+    EXPECT_TRUE(parent->received.empty()) << "a folder without a chart";
+
+    click("Guitar Only", true);
+    EXPECT_EQ(chooser->previewStreamCount(), 0u) << "the song has no stems";
+    std::filesystem::current_path(start.path());
+    pressButton(chooser->okButton());
+    EXPECT_EQ(parent->received, (std::vector<std::string>{"file selected", "command 6"}));
+    EXPECT_EQ(workingDirectory(), guitarOnly);
+    EXPECT_TRUE(chooser->isVisible()) << "the menus hide it when they take the song";
+
+    pressButton(chooser->closeButton());
+    EXPECT_FALSE(chooser->isVisible());
+    EXPECT_EQ(chooser->getParent(), parent) << "closing only hides it";
+}
+
+TEST(ChooserCaption, NamesASongByTheTextAfterItsLastSeparator)
+{
+    const struct {
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {"/home/player/songs/Night Drive", "Night Drive"},
+        {"C:\\Songs\\Night Drive", "Night Drive"},
+        {"/songs/Back\\Slash", "Back\\Slash"}, // the last '/' comes first
+        {"Night Drive", "Night Drive"},
+        {"/songs/", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(lastPathComponent(c.path).c_str(), c.name) << c.path;
+}
+
+TEST_F(ChooserBrowsing, DraggingMovesTheDialog)
+{
+    irr::SEvent event;
+    event.EventType = irr::EET_MOUSE_INPUT_EVENT;
+    event.MouseInput = {};
+    event.MouseInput.Event = irr::EMIE_LMOUSE_PRESSED_DOWN;
+    event.MouseInput.X = 300;
+    event.MouseInput.Y = 180;
+    EXPECT_TRUE(chooser->OnEvent(event));
+    event.MouseInput.Event = irr::EMIE_MOUSE_MOVED;
+    event.MouseInput.X = 280;
+    EXPECT_TRUE(chooser->OnEvent(event));
+    EXPECT_EQ(chooser->getRelativePosition().UpperLeftCorner, irr::core::position2di(205, 175));
+    event.MouseInput.Event = irr::EMIE_LMOUSE_LEFT_UP;
+    EXPECT_TRUE(chooser->OnEvent(event));
+}
+
+} // namespace
+} // namespace fbz::test
