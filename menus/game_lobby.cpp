@@ -2,6 +2,7 @@
 
 #include "menus/lobby_layout.h"
 #include "menus/menu_command.h"
+#include "menus/readable_text.h"
 
 #include <climits>
 #include <cstdio>
@@ -54,7 +55,17 @@ bool sameText(const wchar_t* a, const wchar_t* b)
 irr::gui::IGUIStaticText* addLabel(irr::gui::IGUIEnvironment* environment, const wchar_t* text,
                                    const recti& rect, irr::gui::IGUIElement* parent)
 {
-    return environment->addStaticText(text, rect, false, true, parent, -1, false);
+    return environment->addStaticText(text, tallEnoughForFont(environment, rect), false, true,
+                                      parent, -1, false);
+}
+
+// The light grey panels want dark text; the skin's text colour is meant for its dark windows.
+irr::gui::IGUIStaticText* addPanelLabel(irr::gui::IGUIEnvironment* environment, const wchar_t* text,
+                                        const recti& rect, irr::gui::IGUIElement* panel)
+{
+    irr::gui::IGUIStaticText* label = addLabel(environment, text, rect, panel);
+    label->setOverrideColor(environment->getSkin()->getColor(irr::gui::EGDC_3D_DARK_SHADOW));
+    return label;
 }
 
 irr::gui::IGUIStaticText* addHeading(irr::gui::IGUIEnvironment* environment, const wchar_t* text,
@@ -86,8 +97,11 @@ GameLobby::GameLobby(irr::gui::IGUIEnvironment* environment, irr::gui::IGUIEleme
     const LobbyLayout at = lobbyLayout(RelativeRect.getWidth(), RelativeRect.getHeight());
 
     playersTable_ = environment->addTable(at.playersTable, this, -1, false);
-    for (std::size_t column = 0; column < kPlayerColumnCount; ++column)
+    // Rows keep the order the players joined in: a click on a caption sorts nothing.
+    for (std::size_t column = 0; column < kPlayerColumnCount; ++column) {
         playersTable_->addColumn(kPlayerColumnCaptions[column]);
+        playersTable_->setColumnOrdering(static_cast<irr::u32>(column), irr::gui::EGCO_NONE);
+    }
     sizePlayerColumns();
 
     chatLog_ = environment->addEditBox(L"", at.chatLog, true, this, -1);
@@ -103,24 +117,25 @@ GameLobby::GameLobby(irr::gui::IGUIEnvironment* environment, irr::gui::IGUIEleme
     addHeading(environment, L"GAME", at.gameHeading, this);
     irr::gui::IGUITab* gamePanel = addPanel(environment, at.gamePanel, this);
     const irr::s32 p = at.panelWidth;
-    addLabel(environment, L"Mode: ", recti(10, 15, p - kPanelTextInset, 30), gamePanel);
+    addPanelLabel(environment, L"Mode: ", recti(10, 15, p - kPanelTextInset, 30), gamePanel);
     modeBox_ = environment->addComboBox(recti(55, 10, p - kPanelTextInset, 30), gamePanel,
                                         kLobbyModeBoxId);
     modeBox_->addItem(L"Competitive");
     modeBox_->addItem(L"Cooperative");
     modeBox_->setEnabled(false);
-    addLabel(environment, L"Lobby Leader: ", recti(10, 40, p - kPanelTextInset, 50), gamePanel);
-    leaderName_ = addLabel(environment, L"-", recti(105, 40, 1024, 52), gamePanel);
+    addPanelLabel(environment, L"Lobby Leader: ", recti(10, 40, p - kPanelTextInset, 50),
+                  gamePanel);
+    leaderName_ = addPanelLabel(environment, L"-", recti(105, 40, 1024, 52), gamePanel);
 
     addHeading(environment, L"SONG", at.songHeading, this);
     irr::gui::IGUITab* songPanel = addPanel(environment, at.songPanel, this);
     const irr::s32 w = at.width;
-    addLabel(environment, L"Song: ", recti(10, 10, w - kPanelTextInset, 25), songPanel);
-    songName_ = addLabel(environment, L"-", recti(85, 10, p - kPanelTextInset, 35), songPanel);
-    addLabel(environment, L"Difficulty: ", recti(10, 45, w - kPanelTextInset, 70), songPanel);
+    addPanelLabel(environment, L"Song: ", recti(10, 10, w - kPanelTextInset, 25), songPanel);
+    songName_ = addPanelLabel(environment, L"-", recti(85, 10, p - kPanelTextInset, 35), songPanel);
+    addPanelLabel(environment, L"Difficulty: ", recti(10, 45, w - kPanelTextInset, 70), songPanel);
     difficultyText_ =
-        addLabel(environment, L"-", recti(85, 45, p - kPanelTextInset, 70), songPanel);
-    addLabel(environment, L"Instrument: ", recti(10, 80, w - kPanelTextInset, 95), songPanel);
+        addPanelLabel(environment, L"-", recti(85, 45, p - kPanelTextInset, 70), songPanel);
+    addPanelLabel(environment, L"Instrument: ", recti(10, 80, w - kPanelTextInset, 95), songPanel);
     instrumentBox_ = environment->addComboBox(recti(85, 75, p - kPanelTextInset, 95), songPanel,
                                               kLobbyInstrumentBoxId);
     instrumentBox_->setEnabled(false);

@@ -4,6 +4,7 @@
 #include "gameplay/sound_stream.h"
 #include "menus/chooser_layout.h"
 #include "menus/menu_command.h"
+#include "menus/readable_text.h"
 #include "persistence/code_page_text.h"
 #include "persistence/song_database.h"
 
@@ -52,10 +53,26 @@ void addRatingItems(irr::gui::IGUIComboBox* box)
     box->setToolTipText(L"1=bad, 10=good");
 }
 
+// The right-hand column keeps its width and its distance to the dialog's right edge.
+void keepToTheRight(irr::gui::IGUIElement* element)
+{
+    element->setAlignment(irr::gui::EGUIA_LOWERRIGHT, irr::gui::EGUIA_LOWERRIGHT,
+                          irr::gui::EGUIA_UPPERLEFT, irr::gui::EGUIA_UPPERLEFT);
+}
+
 void addLabel(irr::gui::IGUIEnvironment* environment, const wchar_t* text, const recti& rect,
               irr::gui::IGUIElement* parent, bool wordWrap = false)
 {
-    environment->addStaticText(text, rect, false, wordWrap, parent, -1, false);
+    keepToTheRight(environment->addStaticText(text, tallEnoughForFont(environment, rect), false,
+                                              wordWrap, parent, -1, false));
+}
+
+irr::gui::IGUIComboBox* addColumnBox(irr::gui::IGUIEnvironment* environment, const recti& rect,
+                                     irr::gui::IGUIElement* parent, irr::s32 id)
+{
+    irr::gui::IGUIComboBox* box = environment->addComboBox(rect, parent, id);
+    keepToTheRight(box);
+    return box;
 }
 
 } // namespace
@@ -112,28 +129,29 @@ void GUIDirOpenDialog::buildControls()
     okButton_->setAlignment(irr::gui::EGUIA_LOWERRIGHT, irr::gui::EGUIA_LOWERRIGHT,
                             irr::gui::EGUIA_UPPERLEFT, irr::gui::EGUIA_UPPERLEFT);
 
-    addLabel(environment, L"Level: ", recti(250, 60, 320, 80), this, true);
-    levelBox_ = environment->addComboBox(recti(250, 75, 320, 95), this, kLevelBoxId);
+    addLabel(environment, L"Level: ", kLevelRow.label, this, true);
+    levelBox_ = addColumnBox(environment, kLevelRow.box, this, kLevelBoxId);
     for (const wchar_t* name : kDifficultyNames)
         levelBox_->addItem(name);
 
-    addLabel(environment, L"Instrument: ", recti(250, 100, 340, 110), this);
-    instrumentBox_ = environment->addComboBox(recti(250, 115, 320, 135), this, -1);
+    addLabel(environment, L"Instrument: ", kInstrumentRow.label, this);
+    instrumentBox_ = addColumnBox(environment, kInstrumentRow.box, this, -1);
     for (const wchar_t* name : kInstrumentNames)
         instrumentBox_->addItem(name);
 
-    addLabel(environment, L"Rate Song: ", recti(250, 140, 340, 155), this);
-    songRatingBox_ = environment->addComboBox(recti(250, 155, 320, 175), this, kSongRatingBoxId);
+    addLabel(environment, L"Rate Song: ", kSongRatingRow.label, this);
+    songRatingBox_ = addColumnBox(environment, kSongRatingRow.box, this, kSongRatingBoxId);
     addRatingItems(songRatingBox_);
 
-    addLabel(environment, L"Gameplay: ", recti(250, 180, 340, 195), this);
+    addLabel(environment, L"Gameplay: ", kGamePlayRatingRow.label, this);
     gamePlayRatingBox_ =
-        environment->addComboBox(recti(250, 195, 320, 215), this, kGamePlayRatingBoxId);
+        addColumnBox(environment, kGamePlayRatingRow.box, this, kGamePlayRatingBoxId);
     addRatingItems(gamePlayRatingBox_);
 
-    infoText_ = environment->addStaticText(L"", recti(250, 220, 320, 350), false, true, this, -1);
+    infoText_ = environment->addStaticText(L"", kInfoText, false, true, this, -1);
+    keepToTheRight(infoText_);
 
-    directoryList_ = environment->addListBox(recti(10, 55, 260, 230), this, kDirectoryListId, true);
+    directoryList_ = environment->addListBox(kDirectoryList, this, kDirectoryListId, true);
     directoryList_->setSubElement(true);
     directoryList_->setAlignment(irr::gui::EGUIA_UPPERLEFT, irr::gui::EGUIA_LOWERRIGHT,
                                  irr::gui::EGUIA_UPPERLEFT, irr::gui::EGUIA_LOWERRIGHT);
@@ -148,6 +166,27 @@ void GUIDirOpenDialog::buildControls()
     muteButton_->setAlignment(irr::gui::EGUIA_LOWERRIGHT, irr::gui::EGUIA_LOWERRIGHT,
                               irr::gui::EGUIA_LOWERRIGHT, irr::gui::EGUIA_LOWERRIGHT);
     muteButton_->setEnabled(false);
+    fitInfoText();
+}
+
+void GUIDirOpenDialog::updateAbsolutePosition()
+{
+    IGUIFileOpenDialog::updateAbsolutePosition();
+    fitInfoText();
+}
+
+// The high scores take the column from below the rating boxes down to the Mute button, so a
+// taller dialog shows more of them.
+void GUIDirOpenDialog::fitInfoText()
+{
+    if (infoText_ == nullptr || muteButton_ == nullptr)
+        return;
+    irr::core::recti rect = infoText_->getRelativePosition();
+    rect.LowerRightCorner.Y =
+        std::max(rect.UpperLeftCorner.Y,
+                 muteButton_->getRelativePosition().UpperLeftCorner.Y - kInfoTextGap);
+    if (rect != infoText_->getRelativePosition())
+        infoText_->setRelativePosition(rect);
 }
 
 void GUIDirOpenDialog::draw()
@@ -190,15 +229,25 @@ void GUIDirOpenDialog::fillDirectoryList()
     directoryList_->clear();
     listRows_.clear();
     listing_ = fileSystem_->createFileList();
-    const irr::s32 icon =
-        static_cast<irr::s32>(Environment->getSkin()->getIcon(irr::gui::EGDI_DIRECTORY));
+    irr::gui::IGUISkin* skin = Environment->getSkin();
+    const irr::s32 icon = static_cast<irr::s32>(skin->getIcon(irr::gui::EGDI_DIRECTORY));
+    const irr::video::SColor text = listTextColor(*skin);
     for (irr::u32 entry = 0; listing_ != nullptr && entry < listing_->getFileCount(); ++entry) {
         if (!listing_->isDirectory(entry))
             continue;
-        directoryList_->addItem(toWide(listing_->getFileName(entry).c_str()).c_str(), icon);
+        const irr::u32 row =
+            directoryList_->addItem(toWide(listing_->getFileName(entry).c_str()).c_str(), icon);
+        directoryList_->setItemOverrideColor(row, irr::gui::EGUI_LBC_TEXT, text);
+        directoryList_->setItemOverrideColor(row, irr::gui::EGUI_LBC_ICON, text);
         listRows_.push_back(entry);
     }
     pathText_->setText(toWide(fileSystem_->getWorkingDirectory().c_str()).c_str());
+}
+
+void GUIDirOpenDialog::startIn(const char* folder)
+{
+    fileSystem_->changeWorkingDirectoryTo(folder);
+    fillDirectoryList();
 }
 
 irr::s32 GUIDirOpenDialog::selectedListingIndex() const

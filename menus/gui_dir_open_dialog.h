@@ -32,6 +32,7 @@ class GUIDirOpenDialog : public irr::gui::IGUIFileOpenDialog
 
     bool OnEvent(const irr::SEvent& event) override;
     void draw() override;
+    void updateAbsolutePosition() override;
     // The chosen song directory, wide; empty before the first choice.
     const wchar_t* getFileName() const override;
     // The chosen song directory; empty before the first choice and after a directory
@@ -45,6 +46,9 @@ class GUIDirOpenDialog : public irr::gui::IGUIFileOpenDialog
     bool hasChosenDirectory() const;
 
     void fillDirectoryList();
+    // The working directory becomes `folder` (it stays where it was when the folder cannot be
+    // entered) and the list shows it: how the game starts the chooser in the last songs folder.
+    void startIn(const char* folder);
     // Plays the song, guitar, bass and drums stems of the chosen directory and enables Mute.
     void startPreview();
     void stopPreview();
@@ -68,6 +72,7 @@ class GUIDirOpenDialog : public irr::gui::IGUIFileOpenDialog
     enum class Click { Single, Double };
 
     void buildControls();
+    void fitInfoText();
     bool handleGuiEvent(const irr::SEvent::SGUIEvent& event);
     void confirmChoice();
     void selectEntry(Click click);

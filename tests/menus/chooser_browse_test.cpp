@@ -36,7 +36,9 @@ TEST_F(ChooserBrowsing, IsBuiltHiddenWithItsControlsInPlace)
     EXPECT_EQ(chooser->getType(), irr::gui::EGUIET_FILE_OPEN_DIALOG);
     EXPECT_EQ(chooser->getID(), 0);
     EXPECT_EQ(chooser->okButton()->getRelativePosition(), recti(270, 30, 340, 50));
-    EXPECT_EQ(chooser->directoryList()->getRelativePosition(), recti(10, 55, 260, 230));
+    EXPECT_EQ(chooser->directoryList()->getRelativePosition(), recti(10, 55, 230, 230));
+    EXPECT_EQ(chooser->levelBox()->getRelativePosition(), recti(240, 75, 340, 95));
+    EXPECT_EQ(chooser->gamePlayRatingBox()->getRelativePosition(), recti(240, 195, 340, 215));
     EXPECT_EQ(chooser->pathText()->getRelativePosition(), recti(10, 30, 260, 50));
     EXPECT_EQ(chooser->muteButton()->getRelativePosition(), recti(270, 210, 340, 230));
     EXPECT_FALSE(chooser->muteButton()->isEnabled());
@@ -51,11 +53,14 @@ TEST_F(ChooserBrowsing, IsBuiltHiddenWithItsControlsInPlace)
     EXPECT_FALSE(chooser->hasChosenDirectory());
     EXPECT_STREQ(chooser->getFileName(), L"");
 
-    // Moved where the main menu puts it, the right-hand controls and the list follow.
+    // Moved where the main menu puts it, the right-hand column keeps to the right edge, the
+    // list grows and the high scores reach down to the Mute button.
     chooser->setRelativePosition(recti(800 - 340, 10, 800 - 10, 600 - 20));
     EXPECT_EQ(chooser->okButton()->getRelativePosition(), recti(250, 30, 320, 50));
-    EXPECT_EQ(chooser->directoryList()->getRelativePosition(), recti(10, 55, 240, 550));
+    EXPECT_EQ(chooser->levelBox()->getRelativePosition(), recti(220, 75, 320, 95));
+    EXPECT_EQ(chooser->directoryList()->getRelativePosition(), recti(10, 55, 210, 550));
     EXPECT_EQ(chooser->muteButton()->getRelativePosition(), recti(250, 530, 320, 550));
+    EXPECT_EQ(chooser->infoText()->getRelativePosition(), recti(220, 220, 320, 525));
 }
 
 TEST_F(ChooserBrowsing, ListsFoldersOnlyWithTheWayUp)
@@ -66,6 +71,15 @@ TEST_F(ChooserBrowsing, ListsFoldersOnlyWithTheWayUp)
               static_cast<irr::s32>(environment->getSkin()->getIcon(irr::gui::EGDI_DIRECTORY)));
     EXPECT_EQ(std::wstring(chooser->pathText()->getText()),
               std::wstring(music.path().begin(), music.path().end()));
+}
+
+TEST_F(ChooserBrowsing, StartsInAFolderThatExistsAndStaysPutOtherwise)
+{
+    chooser->startIn(music.file("Plain Folder").c_str());
+    EXPECT_EQ(listed(), (std::vector<std::wstring>{L"..", L"Nested Song"}));
+    chooser->startIn(music.file("Gone").c_str());
+    EXPECT_EQ(workingDirectory(), music.file("Plain Folder"));
+    EXPECT_EQ(listed(), (std::vector<std::wstring>{L"..", L"Nested Song"}));
 }
 
 TEST_F(ChooserBrowsing, ASingleClickSelectsASongAndShowsItsInfo)

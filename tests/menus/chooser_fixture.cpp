@@ -75,8 +75,7 @@ void Chooser::openChooser()
     ASSERT_TRUE(fileSystem->changeWorkingDirectoryTo(start.path().c_str()));
     parent = new ChooserParent(environment, environment->getRootGUIElement());
     chooser = new GUIDirOpenDialog(environment, parent, &soundSystem);
-    ASSERT_TRUE(fileSystem->changeWorkingDirectoryTo(music.path().c_str()));
-    chooser->fillDirectoryList();
+    chooser->startIn(music.path().c_str());
 }
 
 void Chooser::click(const std::string& name, bool twice)
