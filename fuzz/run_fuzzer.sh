@@ -7,13 +7,15 @@
 #   master_reply  the master server's list and root page readers and the name encoding
 #   server_frames the game server's frame handling and lobby logic, fed chunks for four
 #                 connections (a byte choosing the connection, a length byte, the bytes)
+#   chat_format   the lobby's chat line formats with typed arguments (a count byte, per
+#                 argument a kind byte and its value, then the format in UTF-16LE)
 # Crash inputs land in build/fuzz/crashes/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-target=${1:?usage: fuzz/run_fuzzer.sh chart|song_db|master_reply|settings|server_frames [SECONDS]}
+target=${1:?usage: fuzz/run_fuzzer.sh chart|song_db|master_reply|settings|server_frames|chat_format [SECONDS]}
 seconds=${2:-60}
 case "$target" in
-  chart|song_db|master_reply|settings|server_frames) ;;
+  chart|song_db|master_reply|settings|server_frames|chat_format) ;;
   *) echo "unknown target: $target" >&2; exit 2 ;;
 esac
 build=build/fuzz
@@ -46,6 +48,13 @@ if [ -z "$(ls -A "$corpus")" ]; then
       printf '\x00\x02\x01\x14\x01\x02\x02\x14\x00\x03\x01\x15\x01\x01\x1e\x02\x00'
       head -c 28 /dev/zero
     } > "$corpus/seed-match.bin"
+  elif [ "$target" = chat_format ]; then
+    # Two texts, a player's name and a line holding conversions of its own, under "%ls: %ls";
+    # a number under "%d players, %f%c".
+    { printf '\x02\x02\x01A\x00n\x00n\x00\x00\x00\x02\x01%%\x00s\x00%%\x00n\x00\x00\x00'
+      printf '%%ls: %%ls' | iconv -f ASCII -t UTF-16LE; } > "$corpus/seed-name-and-text.bin"
+    { printf '\x03\x00\x07\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x29\x40\x00\x41\x00\x00\x00'
+      printf '%%d players, %%f%%c \\%%d 100%%' | iconv -f ASCII -t UTF-16LE; } > "$corpus/seed-numbers.bin"
   elif [ "$target" = settings ]; then
     printf '<?xml version="1.0"?>\n<display vsync="0" fullscreen="0" widthxheight="0" show_player2="2" />\n<settings stream="1" lefthanded="0" volume="1.000000" error_volume="0.100000" name="New_Player" speed_multiplier="1.000000" />\n<net IP="127.0.0.1" masterserver="localhost" mode="0" />\n<j_keys fret1="0" strum2="-2" />\n<music dir="/songs" />\n' > "$corpus/seed-config.xml"
   else
