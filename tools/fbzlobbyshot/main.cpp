@@ -122,7 +122,7 @@ void chooserPicture(IrrlichtDevice* device, const fs::path& work, u32 width, u32
                     const std::string& output)
 {
     gui::IGUIEnvironment* environment = device->getGUIEnvironment();
-    const fs::path music = work / "songs";
+    const fs::path music = work / "My Songs";
     const char* const songs[] = {"Aurora Drive",   "Basement Tapes", "Copper Skyline",
                                  "Midnight Relay", "Neon Harbour",   "Paper Lanterns",
                                  "Static Bloom",   "Thunder Alley"};
