@@ -1,6 +1,7 @@
 // One click on a song in the song chooser with a song_db.xml of 10,000 entries: the song is
 // registered (the file read and searched), its ratings and scores shown (read again) and its
 // chart inspected. A click must not stall the menu.
+#include "charts/chart.h"
 #include "menus/gui_dir_open_dialog.h"
 #include "midi_fixture.h"
 #include "persistence/song_database.h"
