@@ -28,6 +28,7 @@ constexpr std::int32_t kDifficultyNameCount = 4;
 constexpr std::int32_t kGuitar = 0;
 constexpr std::int32_t kBass = 1;
 constexpr irr::s32 kCooperativeMode = 1;
+constexpr irr::u32 kOpaque = 255;
 
 const wchar_t* const kRefusedReady = L"Cannot go ready. The song selected by the lobby leader was "
                                      L"not found in your song database.";
@@ -220,8 +221,16 @@ bool GameLobby::handleGuiEvent(irr::gui::EGUI_EVENT_TYPE type, irr::s32 callerId
     }
 }
 
+// The lobby covers the whole screen: under its window (whose skin colours may be translucent)
+// lies an opaque ground, so the menu's buttons behind it do not show through.
 void GameLobby::draw()
 {
+    irr::gui::IGUISkin* skin = Environment->getSkin();
+    if (isVisible() && skin != nullptr) {
+        irr::video::SColor ground = skin->getColor(irr::gui::EGDC_3D_DARK_SHADOW);
+        ground.setAlpha(kOpaque);
+        Environment->getVideoDriver()->draw2DRectangle(ground, AbsoluteRect, &AbsoluteClippingRect);
+    }
     drawDialogFrame(*this, Environment);
 }
 

@@ -7,6 +7,7 @@
 #include "gameplay/play_setup.h"
 #include "gameplay/sound_stream.h"
 #include "gameplay/theme.h"
+#include "menus/gui_dir_open_dialog.h"
 #include "menus/gui_main_menu.h"
 #include "persistence/code_page_text.h"
 
@@ -133,6 +134,13 @@ void loadSettingsIntoMenu(Game& game)
     game.mainMenu->loadSettingsIntoMenu();
 }
 
+// The song chooser starts in the folder that held the last chosen song. From here on the
+// working directory follows the chooser; data/ is reached again from appDirectory.
+void prepareSongChooser(Game& game)
+{
+    game.mainMenu->songChooser()->startIn(game.settings.songsDirectory);
+}
+
 void createMainReceiver(Game& game)
 {
     game.mainReceiver = new MainEventReceiver(game);
@@ -168,6 +176,7 @@ Game::Game()
     findJoysticks(*this);
     createMainMenu(*this);
     playResources = createPlayResources(device, soundSystem, settings);
+    prepareSongChooser(*this);
     loadSettingsIntoMenu(*this);
     createMainReceiver(*this);
     installMainReceiver(*this);

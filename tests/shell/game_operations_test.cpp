@@ -5,8 +5,10 @@
 #include "shell/main_event_receiver.h"
 
 #include "menus/gui_controls_dialog.h"
+#include "menus/gui_dir_open_dialog.h"
 #include "menus/gui_main_menu.h"
 #include "menus/menu_command.h"
+#include "persistence/song_database.h"
 
 #include <gtest/gtest.h>
 #include <irrlicht.h>
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -246,6 +249,23 @@ TEST_F(GameOperations, OtherCommandsAreNotTaken)
         for (irr::s32 code : {11, 15, 99, -1})
             CHECK_IN_GAME(!game.mainReceiver->OnEvent(userEvent(code)));
         CHECK_IN_GAME(!game.quit);
+    });
+}
+
+TEST_F(GameOperations, TheSongChooserStartsInTheLastSongsFolderAndKeepsItsDatabaseHome)
+{
+    const std::string songs = folder.path("My Songs");
+    std::filesystem::create_directories(songs + "/First Song");
+    std::filesystem::create_directories(songs + "/Second Song");
+    folder.write("config.xml", "<?xml version=\"1.0\"?>\n<music dir=\"" + songs + "\" />\n");
+    const std::string database = folder.path("song_db.xml");
+    inGame([&songs, &database](Game& game, std::FILE* failures) {
+        GUIDirOpenDialog* chooser = game.mainMenu->songChooser();
+        CHECK_IN_GAME(game.device->getFileSystem()->getWorkingDirectory() == songs.c_str());
+        CHECK_IN_GAME(chooser->directoryList()->getItemCount() == 3); // "..", both songs
+        CHECK_IN_GAME(std::wstring(chooser->pathText()->getText()) ==
+                      std::wstring(songs.begin(), songs.end()));
+        CHECK_IN_GAME(chooser->songDatabase().path() == database);
     });
 }
 

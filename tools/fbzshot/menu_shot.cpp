@@ -8,10 +8,12 @@
 #include "persistence/game_settings.h"
 #include "platform/display/display_modes.h"
 #include "tools/fbzshot/back_buffer.h"
+#include "tools/fbzshot/lobby_shots.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <unistd.h>
@@ -36,8 +38,13 @@ void playerSettings(GameSettings& settings)
     settings.speedMultiplier = 1.5f;
 }
 
-void openPage(const std::string& page, GUIMainMenu& menu, gui::IGUIEnvironment* environment)
+void openPage(const std::string& page, GUIMainMenu& menu, gui::IGUIEnvironment* environment,
+              const std::string& scratch)
 {
+    if (page == "chooser")
+        openChooserPage(menu, scratch);
+    if (page == "lobby")
+        openLobbyPage(menu);
     if (page == "settings" || page == "controls") {
         menu.settingsWindow()->setVisible(true);
         menu.bringToFront(menu.settingsWindow());
@@ -71,7 +78,7 @@ int shootMenu(const char* page, const char* gameDir, const char* output, u32 wid
 {
     const std::string which = page;
     if (which != "settings" && which != "multiplayer" && which != "controls" &&
-        which != "serverlist") {
+        which != "serverlist" && which != "chooser" && which != "lobby") {
         std::cerr << "fbzshot: unknown menu page " << which << "\n";
         return 2;
     }
@@ -116,7 +123,7 @@ int shootMenu(const char* page, const char* gameDir, const char* output, u32 wid
     auto* menu = new GUIMainMenu(nullptr, modes, environment, environment->getRootGUIElement(),
                                  &settings, theme, background);
     menu->loadSettingsIntoMenu();
-    openPage(which, *menu, environment);
+    openPage(which, *menu, environment, scratch);
 
     video::IImage* shot = nullptr;
     for (int frame = 0; frame < 3 && device->run(); ++frame) {
@@ -131,8 +138,8 @@ int shootMenu(const char* page, const char* gameDir, const char* output, u32 wid
         shot->drop();
     menu->drop();
     device->drop();
-    std::remove((std::string(scratch) + "/song_db.xml").c_str());
-    rmdir(scratch);
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
     if (!written) {
         std::cerr << "fbzshot: could not write " << target << "\n";
         return 1;
