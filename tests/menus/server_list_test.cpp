@@ -35,11 +35,13 @@ class ServerList : public MainMenuTest
         master = nullptr;
     }
 
+    // The base first, so that its TearDown, which runs after a skip too, finds the folder
+    // to return to.
     void SetUp() override
     {
+        MainMenuTest::SetUp();
         if (!master->listening())
             GTEST_SKIP() << master->skipReason();
-        MainMenuTest::SetUp();
     }
     void open(const char* host = "127.0.0.1")
     {
