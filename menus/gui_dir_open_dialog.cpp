@@ -121,13 +121,11 @@ void GUIDirOpenDialog::buildControls()
         closeButton_->setSprite(irr::gui::EGBS_BUTTON_UP, static_cast<irr::s32>(icon), symbol);
         closeButton_->setSprite(irr::gui::EGBS_BUTTON_DOWN, static_cast<irr::s32>(icon), symbol);
     }
-    closeButton_->setAlignment(irr::gui::EGUIA_LOWERRIGHT, irr::gui::EGUIA_LOWERRIGHT,
-                               irr::gui::EGUIA_UPPERLEFT, irr::gui::EGUIA_UPPERLEFT);
+    keepToTheRight(closeButton_);
 
     okButton_ = environment->addButton(recti(270, 30, 340, 50), this, -1, L"OK");
     okButton_->setSubElement(true);
-    okButton_->setAlignment(irr::gui::EGUIA_LOWERRIGHT, irr::gui::EGUIA_LOWERRIGHT,
-                            irr::gui::EGUIA_UPPERLEFT, irr::gui::EGUIA_UPPERLEFT);
+    keepToTheRight(okButton_);
 
     addLabel(environment, L"Level: ", kLevelRow.label, this, true);
     levelBox_ = addColumnBox(environment, kLevelRow.box, this, kLevelBoxId);
@@ -242,6 +240,10 @@ void GUIDirOpenDialog::fillDirectoryList()
         listRows_.push_back(entry);
     }
     pathText_->setText(toWide(fileSystem_->getWorkingDirectory().c_str()).c_str());
+    // A path longer than its box shows its end, where the folder's own name is.
+    const bool tooLong = pathText_->getTextWidth() > pathText_->getAbsolutePosition().getWidth();
+    pathText_->setTextAlignment(tooLong ? irr::gui::EGUIA_LOWERRIGHT : irr::gui::EGUIA_UPPERLEFT,
+                                irr::gui::EGUIA_UPPERLEFT);
 }
 
 void GUIDirOpenDialog::startIn(const char* folder)

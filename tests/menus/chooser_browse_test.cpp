@@ -73,6 +73,24 @@ TEST_F(ChooserBrowsing, ListsFoldersOnlyWithTheWayUp)
               std::wstring(music.path().begin(), music.path().end()));
 }
 
+TEST_F(ChooserBrowsing, ALongPathShowsItsEnd)
+{
+    const std::string deep = music.file(std::string(120, 'x') + "/Deep Songs");
+    std::filesystem::create_directories(deep);
+    chooser->startIn(music.path().c_str());
+    // The engine keeps the alignment to itself; its attributes show it.
+    const auto alignment = [this] {
+        irr::io::IAttributes* attributes = device->getFileSystem()->createEmptyAttributes();
+        chooser->pathText()->serializeAttributes(attributes);
+        const std::string value = attributes->getAttributeAsString("HTextAlign").c_str();
+        attributes->drop();
+        return value;
+    };
+    EXPECT_EQ(alignment(), "upperLeft");
+    chooser->startIn(deep.c_str());
+    EXPECT_EQ(alignment(), "lowerRight");
+}
+
 TEST_F(ChooserBrowsing, StartsInAFolderThatExistsAndStaysPutOtherwise)
 {
     chooser->startIn(music.file("Plain Folder").c_str());
