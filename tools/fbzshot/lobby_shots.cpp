@@ -125,10 +125,11 @@ void openLobbyPage(GUIMainMenu& menu)
     lobby.clearReadyMarks();
     for (const auto& player : players)
         lobby.setPlayerReady(player.id, player.ready);
-    const wchar_t* const chat[][2] = {{L"Server", L"Ann joined the game."},
-                                      {L"Server", L"Bob the Bassist joined the game."},
-                                      {L"Ann", L"Neon Harbour on hard, anyone?"},
-                                      {L"Server", L"Cid joined the game."},
+    const wchar_t* const notices[] = {L">Connecting...", L">Ann is the Lobby Leader",
+                                      L">Bob the Bassist connected", L">Cid connected"};
+    for (const wchar_t* notice : notices)
+        lobby.addChatLine(notice);
+    const wchar_t* const chat[][2] = {{L"Ann", L"Neon Harbour on hard, anyone?"},
                                       {L"Bob the Bassist", L"I'll take bass. Ready!"},
                                       {L"Cid", L"Downloading it now, one minute."}};
     for (const auto& line : chat)
