@@ -33,7 +33,7 @@ void open(fbz::GameServer& server, Connection& connection)
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends) != 0)
         return;
-    connection.slot = server.adoptConnection(ends[0]);
+    connection.slot = server.adoptConnection(ends[0], 0);
     connection.farEnd = ends[1];
 }
 

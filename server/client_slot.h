@@ -30,6 +30,10 @@ struct ClientSlot {
     std::uint8_t isLeader = 0;
     std::int32_t instrument = -1;
     std::uint8_t authenticated = 0;
+    // Where and when the connection came from: the login gate counts waiting connections per
+    // address and closes those that miss their login deadline.
+    std::uint32_t peerAddress = 0; // IPv4, host byte order
+    std::chrono::steady_clock::time_point acceptedAt{};
 
     // What the current pass's wait reported for this slot; a handled event is cleared so a
     // slot is never handled twice in one pass. markForClosing sets pollException.

@@ -4,6 +4,7 @@
 #include "net/protocol.h"
 #include "platform/socket/socket.h"
 #include "server/client_slot.h"
+#include "server/login_gate.h"
 #include "server/server_announcer.h"
 #include "server/socket_helpers/log_sink.h"
 
@@ -71,9 +72,10 @@ class GameServer
     // The connection machinery below runs on the server thread only (or on the one thread of
     // a test or fuzz target that drives a server that was never started).
     enum class FrameOutcome { Stay, Drop };
-    // Takes a freshly accepted socket in: lowest free client id, new slot, non-blocking. Null
-    // when all 255 ids are in use; the socket is then closed.
-    ClientSlot* adoptConnection(SocketHandle socket);
+    // Takes a freshly accepted socket in: lowest free client id, new slot, non-blocking, its
+    // login deadline running from now. Null when all 255 ids are in use; the socket is then
+    // closed.
+    ClientSlot* adoptConnection(SocketHandle socket, std::uint32_t peerAddress);
     // Handles every complete frame at the front of the slot's receive buffer.
     FrameOutcome handleFrames(ClientSlot& slot);
     // Closes the slot's connection and removes it, telling the others.
@@ -91,7 +93,9 @@ class GameServer
     void runPass(PassLock& lock);
     void pollResults(int listenerIndex);
     void acceptConnection(PassLock& lock);
+    void refuseConnection(SocketHandle socket, std::uint32_t peerAddress, Admission admission);
     bool walkSlots();
+    bool closeOverdueLogin();
     void closeSlot(ClientSlot& slot, const char* reason);
     void shutdownAllSlots();
 
@@ -159,6 +163,8 @@ class GameServer
 
     SocketHandle listener_ = kInvalidSocket;
     std::atomic<std::uint16_t> listeningPort_{0};
+    // When a connection refused by the login gate was last logged, per address.
+    RefusalLogTimes refusalsLogged_;
     SocketPoller poller_;
     // Ends the server thread's wait: on stop and after console operations.
     WakePipe wake_;

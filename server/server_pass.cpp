@@ -34,31 +34,39 @@ void GameServer::runPass(PassLock& lock)
             poller_.add(slot->socket, slot->recvCount<kRecvBufferSize, slot->sendCount> 0);
     }
     listChangedWhileWaiting_ = false;
+    // The wait ends at the next login deadline, so an idle connection is closed on time even
+    // when nothing else happens.
+    const int timeoutMs = msUntilLoginDeadline(clients_, std::chrono::steady_clock::now());
 
     lock.unlock();
-    const int ready = poller_.wait(-1);
+    const int ready = poller_.wait(timeoutMs);
     const int waitError = lastSocketError();
     lock.lock();
 
     if (stopRequested_)
         return;
-    if (ready <= 0) {
+    if (ready < 0) {
         error(socketErrorText("select() failed", waitError));
         return;
     }
-    if (poller_.readable(wakeIndex))
-        wake_.drain();
-    if (listChangedWhileWaiting_)
-        return;
-    pollResults(listenerIndex);
+    if (ready > 0) {
+        if (poller_.readable(wakeIndex))
+            wake_.drain();
+        if (listChangedWhileWaiting_)
+            return;
+        pollResults(listenerIndex);
 
-    if (poller_.readable(listenerIndex)) {
-        acceptConnection(lock);
-    } else if (poller_.failed(listenerIndex)) {
-        error(socketErrorText("Exception on listening socket", socketPendingError(listener_)));
-        return;
+        if (poller_.readable(listenerIndex)) {
+            acceptConnection(lock);
+        } else if (poller_.failed(listenerIndex)) {
+            error(socketErrorText("Exception on listening socket", socketPendingError(listener_)));
+            return;
+        }
+        while (walkSlots()) {
+        }
     }
-    while (walkSlots()) {
+    // After the reads, so a login that completes in this pass is never cut off.
+    while (closeOverdueLogin()) {
     }
 }
 
@@ -89,12 +97,34 @@ void GameServer::acceptConnection(PassLock& lock)
         }
         return;
     }
+    const Admission admission = admitConnection(clients_, peer.address);
+    if (admission != Admission::Admit) {
+        refuseConnection(socket, peer.address, admission);
+        return;
+    }
     out("Accepted connection from " + dottedAddress(peer.address) + ":" +
         std::to_string(peer.port) + ", socket " + std::to_string(socket) + ".");
-    adoptConnection(socket);
+    adoptConnection(socket, peer.address);
 }
 
-ClientSlot* GameServer::adoptConnection(SocketHandle socket)
+// Closed at once, before it takes an id; logged at most once an interval per address.
+void GameServer::refuseConnection(SocketHandle socket, std::uint32_t peerAddress,
+                                  Admission admission)
+{
+    if (refusalLogDue(refusalsLogged_, peerAddress, std::chrono::steady_clock::now())) {
+        const std::string address = dottedAddress(peerAddress);
+        const std::string onSocket = "on socket " + std::to_string(socket) + " closed.";
+        if (admission == Admission::AddressAtCap)
+            error("Too many connections from " + address + " have not logged in yet, connection " +
+                  onSocket);
+        else
+            error("Too many connections have not logged in yet, connection from " + address + " " +
+                  onSocket);
+    }
+    closeSocket(socket);
+}
+
+ClientSlot* GameServer::adoptConnection(SocketHandle socket, std::uint32_t peerAddress)
 {
     int id = 1;
     while (id < kClientIdCount && usedIds_[static_cast<std::size_t>(id)] != 0)
@@ -112,6 +142,8 @@ ClientSlot* GameServer::adoptConnection(SocketHandle socket)
     auto slot = std::make_unique<ClientSlot>();
     slot->socket = socket;
     slot->clientId = static_cast<std::uint8_t>(id);
+    slot->peerAddress = peerAddress;
+    slot->acceptedAt = std::chrono::steady_clock::now();
     clients_.push_back(std::move(slot));
     if (clients_.size() >= kWarnConnectionCount)
         out("WARNING: More than 63 client connections accepted.  This will not work reliably "
@@ -145,6 +177,22 @@ bool GameServer::walkSlots()
                 return true;
             }
         }
+    }
+    return false;
+}
+
+// Closes the first connection whose login deadline has passed; true when one was closed.
+bool GameServer::closeOverdueLogin()
+{
+    const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    for (const std::unique_ptr<ClientSlot>& entry : clients_) {
+        ClientSlot& slot = *entry;
+        if (!loginOverdue(slot, now))
+            continue;
+        error("Socket " + std::to_string(slot.socket) + " did not log in within " +
+              std::to_string(kLoginDeadline.count()) + " seconds. Shutting down.");
+        depart(slot);
+        return true;
     }
     return false;
 }

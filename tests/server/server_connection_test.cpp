@@ -156,11 +156,14 @@ TEST_F(ServerTest, PortInUseIsLoggedInWords)
 
 TEST_F(ServerTest, AllIdsInUseTheNextConnectionIsClosedAtOnce)
 {
+    // Only logged-in players can hold many ids: connections waiting for their login are capped
+    // far below 255.
     startServer(255);
     std::vector<std::unique_ptr<TestClient>> clients;
-    for (int i = 1; i <= 255; ++i)
+    for (int i = 1; i <= 255; ++i) {
         clients.push_back(connect());
-    waitAccepted(255);
+        ASSERT_EQ(clients.back()->login("Player"), i);
+    }
     EXPECT_TRUE(log.waitFor(LogStream::Output,
                             "WARNING: More than 63 client connections accepted.  This will not "
                             "work reliably on some Winsock stacks!",
@@ -171,8 +174,7 @@ TEST_F(ServerTest, AllIdsInUseTheNextConnectionIsClosedAtOnce)
     EXPECT_EQ(log.count(LogStream::Output, "Client ID 0"), 0);
     EXPECT_EQ(log.count(LogStream::Output, "Client ID 256"), 0);
 
-    // The ids in use still work, and a freed one is given out again.
-    EXPECT_EQ(clients[200]->login("Two hundred and one"), 201);
+    // A freed id is given out again.
     clients[9]->close();
     ASSERT_TRUE(log.waitFor(LogStream::Output, "Client ID 10 disconnected"));
     auto again = connect();

@@ -35,9 +35,10 @@ class ServerTest : public ::testing::Test
             server->stop();
     }
 
-    std::unique_ptr<TestClient> connect(int receiveBufferBytes = 0)
+    // `from` is the source address (see loopbackHost); 0 lets the system choose 127.0.0.1.
+    std::unique_ptr<TestClient> connect(int receiveBufferBytes = 0, std::uint32_t from = 0)
     {
-        auto client = std::make_unique<TestClient>(port, receiveBufferBytes);
+        auto client = std::make_unique<TestClient>(port, receiveBufferBytes, from);
         EXPECT_TRUE(client->connected());
         return client;
     }
@@ -45,9 +46,10 @@ class ServerTest : public ::testing::Test
     // Connects and logs in; reads the newcomer's whole welcome (up to GameMode) and the
     // PlayerInfo about it that each earlier member receives.
     std::unique_ptr<TestClient> join(const std::string& name,
-                                     const std::vector<TestClient*>& members = {})
+                                     const std::vector<TestClient*>& members = {},
+                                     std::uint32_t from = 0)
     {
-        auto client = connect();
+        auto client = connect(0, from);
         EXPECT_TRUE(client->send(versionFrame(name)));
         EXPECT_FALSE(client->readUntil(MessageId::GameMode).empty()) << name << " not welcomed";
         for (TestClient* member : members)
@@ -65,6 +67,13 @@ class ServerTest : public ::testing::Test
     std::unique_ptr<GameServer> server;
     std::uint16_t port = 0;
 };
+
+// 127.0.0.host: the server listens on every address, and each loopback address stands for
+// another machine.
+constexpr std::uint32_t loopbackHost(int host)
+{
+    return (kLoopbackAddress & 0xFFFFFF00u) | static_cast<std::uint32_t>(host);
+}
 
 inline MessageId idOf(const Bytes& frame)
 {

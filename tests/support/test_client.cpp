@@ -105,7 +105,7 @@ Bytes frameOf(std::uint8_t sender, const Message& message)
     return bytes;
 }
 
-TestClient::TestClient(std::uint16_t port, int receiveBufferBytes)
+TestClient::TestClient(std::uint16_t port, int receiveBufferBytes, std::uint32_t sourceAddress)
 {
     socket_ = createTcpSocket();
     if (socket_ == kInvalidSocket)
@@ -113,6 +113,8 @@ TestClient::TestClient(std::uint16_t port, int receiveBufferBytes)
     if (receiveBufferBytes > 0)
         ::setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes,
                      sizeof receiveBufferBytes);
+    if (sourceAddress != 0 && !bindSocket(socket_, {sourceAddress, 0}))
+        return;
     connected_ = connectSocket(socket_, {kLoopbackAddress, port});
 }
 

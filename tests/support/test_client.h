@@ -32,8 +32,11 @@ Bytes frameOf(std::uint8_t sender, const Message& message);
 class TestClient
 {
   public:
-    // receiveBufferBytes > 0 shrinks the socket's receive buffer before connecting.
-    explicit TestClient(std::uint16_t port, int receiveBufferBytes = 0);
+    // receiveBufferBytes > 0 shrinks the socket's receive buffer before connecting; a
+    // sourceAddress (host byte order, e.g. 127.0.0.2) other than 0 is bound before connecting,
+    // so the server sees the connection come from there.
+    explicit TestClient(std::uint16_t port, int receiveBufferBytes = 0,
+                        std::uint32_t sourceAddress = 0);
     ~TestClient();
     TestClient(const TestClient&) = delete;
     TestClient& operator=(const TestClient&) = delete;

@@ -1,0 +1,63 @@
+#include "server/login_gate.h"
+
+#include <algorithm>
+
+namespace fbz
+{
+
+Admission admitConnection(const SlotList& slots, std::uint32_t address)
+{
+    int waiting = 0;
+    int waitingFromAddress = 0;
+    for (const std::unique_ptr<ClientSlot>& slot : slots) {
+        if (slot->authenticated)
+            continue;
+        ++waiting;
+        if (slot->peerAddress == address)
+            ++waitingFromAddress;
+    }
+    if (waitingFromAddress >= kMaxWaitingPerAddress)
+        return Admission::AddressAtCap;
+    if (waiting >= kMaxWaitingTotal)
+        return Admission::ServerAtCap;
+    return Admission::Admit;
+}
+
+bool loginOverdue(const ClientSlot& slot, SteadyTime now)
+{
+    return !slot.authenticated && now - slot.acceptedAt >= kLoginDeadline;
+}
+
+int msUntilLoginDeadline(const SlotList& slots, SteadyTime now)
+{
+    bool anyWaiting = false;
+    SteadyTime earliest = SteadyTime::max();
+    for (const std::unique_ptr<ClientSlot>& slot : slots) {
+        if (slot->authenticated)
+            continue;
+        anyWaiting = true;
+        earliest = std::min(earliest, slot->acceptedAt + kLoginDeadline);
+    }
+    if (!anyWaiting)
+        return -1;
+    if (earliest <= now)
+        return 0;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(earliest - now);
+    return static_cast<int>(left.count());
+}
+
+bool refusalLogDue(RefusalLogTimes& times, std::uint32_t address, SteadyTime now)
+{
+    for (auto entry = times.begin(); entry != times.end();) {
+        if (now - entry->second >= kRefusalLogInterval)
+            entry = times.erase(entry);
+        else
+            ++entry;
+    }
+    if (times.count(address) != 0)
+        return false;
+    times.emplace(address, now);
+    return true;
+}
+
+} // namespace fbz

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "server/client_slot.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace fbz
+{
+
+// Connections that have not logged in yet hold a client id and a descriptor while nobody
+// plays on them. The game sends its Version the moment it connects, so the bounds below never
+// touch a real player; they keep idle or flooding connections from taking every id and every
+// descriptor and locking the players out.
+
+// From accept to a complete Version. A player's login takes a round trip, so ten seconds leave
+// room for the slowest link while an idle connection lets its id go soon.
+constexpr std::chrono::seconds kLoginDeadline{10};
+// Connections waiting for their login from one address: a household behind one address, or a
+// host's own client beside a friend's, never has more than a few logging in at once.
+constexpr int kMaxWaitingPerAddress = 8;
+// Connections waiting for their login from all addresses: far below the 255 ids, so the ids
+// and descriptors of logged-in players stay free whatever the waiting ones do.
+constexpr int kMaxWaitingTotal = 32;
+// A connection refused for a cap is logged at most this often per address, so a flood cannot
+// make the log its amplifier.
+constexpr std::chrono::seconds kRefusalLogInterval{1};
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+using SlotList = std::vector<std::unique_ptr<ClientSlot>>;
+
+enum class Admission { Admit, AddressAtCap, ServerAtCap };
+
+// Whether a new connection from `address` may wait for its login beside `slots`. Logged-in
+// players never count.
+Admission admitConnection(const SlotList& slots, std::uint32_t address);
+
+// True when the slot has not logged in and its deadline has passed.
+bool loginOverdue(const ClientSlot& slot, SteadyTime now);
+
+// Milliseconds until the earliest login deadline among the slots, rounded up so a wait of that
+// length ends past it (0 when one has passed); -1 when no slot waits for its login.
+int msUntilLoginDeadline(const SlotList& slots, SteadyTime now);
+
+// When a refusal was last logged, per address; entries older than the interval are dropped
+// as refusals come, so the table holds only the addresses refused within the last interval.
+using RefusalLogTimes = std::unordered_map<std::uint32_t, SteadyTime>;
+
+// Notes a refusal of a connection from `address`; true when its log line is due.
+bool refusalLogDue(RefusalLogTimes& times, std::uint32_t address, SteadyTime now);
+
+} // namespace fbz
