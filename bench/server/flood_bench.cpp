@@ -1,0 +1,209 @@
+// The game server under connections that never log in and under connection churn, run in a
+// child process so its CPU time is its own. An attacker on 127.0.0.1 holds 300 silent
+// connections open and reopens each one the server closes: for 5 s alone (the server's log
+// lines a second and its CPU use), then while a player on 127.0.0.2 logs in 50 times (the
+// time to its VersionReply, median and maximum). Then 2,000 connect/close cycles from
+// 127.0.0.1: cycles a second, log lines a second and the server's CPU use.
+//
+//   build/<dir>/bench/server/server_bench   (writes server_bench.log in the current folder)
+
+#include "server/game_server.h"
+#include "tests/server/flood/silent_flood.h"
+#include "tests/support/child_process.h"
+#include "tests/support/test_client.h"
+
+#include <benchmark/benchmark.h>
+
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint32_t kAttacker = 0x7F000001u;
+constexpr std::uint32_t kPlayer = 0x7F000002u;
+constexpr int kSilentConnections = 300;
+constexpr auto kFloodAlone = std::chrono::seconds(5);
+constexpr int kPlayerLogins = 50;
+constexpr auto kBetweenLogins = std::chrono::milliseconds(50);
+constexpr int kChurnCycles = 2000;
+// Room for the attacker's waiting connections and the player.
+constexpr int kMaxPlayers = 16;
+const char kLogFile[] = "server_bench.log";
+
+// A game server in a child process, logging to kLogFile; ends when its pipe closes.
+class ServerProcess
+{
+  public:
+    explicit ServerProcess(std::uint16_t port)
+    {
+        int ends[2];
+        if (::pipe(ends) != 0)
+            return;
+        std::fflush(nullptr);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ends[1]);
+            std::freopen(kLogFile, "w", stdout);
+            ::dup2(::fileno(stdout), STDERR_FILENO);
+            fbz::GameServer server("bench", port, kMaxPlayers, true);
+            server.start(true);
+            char byte;
+            while (::read(ends[0], &byte, 1) > 0) {
+            }
+            server.stop();
+            std::fflush(nullptr);
+            ::_exit(0);
+        }
+        ::close(ends[0]);
+        stopPipe_ = ends[1];
+    }
+    ~ServerProcess()
+    {
+        if (pid_ <= 0)
+            return;
+        ::close(stopPipe_);
+        ::waitpid(pid_, nullptr, 0);
+    }
+
+    // CPU seconds the process's threads have run, from /proc in nanoseconds (the tick
+    // counts of /proc/<pid>/stat are too coarse for a churn that lasts a fraction of a second).
+    double cpuSeconds() const
+    {
+        const std::string tasks = "/proc/" + std::to_string(pid_) + "/task";
+        DIR* directory = ::opendir(tasks.c_str());
+        if (!directory)
+            return 0.0;
+        double nanoseconds = 0;
+        while (const dirent* entry = ::readdir(directory)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
+            double running = 0;
+            schedstat >> running;
+            nanoseconds += running;
+        }
+        ::closedir(directory);
+        return nanoseconds / 1e9;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int stopPipe_ = -1;
+};
+
+long logLines()
+{
+    std::ifstream log(kLogFile);
+    long lines = 0;
+    for (std::string line; std::getline(log, line);)
+        ++lines;
+    return lines;
+}
+
+void waitListening(std::uint16_t port)
+{
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        fbz::test::TestClient probe(port, 0, kPlayer);
+        if (probe.connected())
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+double ms(Clock::duration duration)
+{
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+void silentFlood(benchmark::State& state)
+{
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    const std::uint16_t port = fbz::test::freePort();
+    ServerProcess server(port);
+    waitListening(port);
+
+    for (auto _ : state) {
+        // First the flood alone: what it costs the server and its log.
+        const long linesBefore = logLines();
+        const double cpuBefore = server.cpuSeconds();
+        const Clock::time_point start = Clock::now();
+        fbz::test::SilentFlood flood(port, kAttacker, kSilentConnections);
+        std::this_thread::sleep_for(kFloodAlone);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const double cpu = server.cpuSeconds() - cpuBefore;
+        const long lines = logLines() - linesBefore;
+        const long connections = flood.connectionsMade();
+
+        // Then a player logging in again and again while the flood goes on.
+        std::vector<double> waits;
+        for (int i = 0; i < kPlayerLogins; ++i) {
+            const Clock::time_point connectAt = Clock::now();
+            fbz::test::TestClient player(port, 0, kPlayer);
+            if (player.login("Player") == 0)
+                state.SkipWithError("a player got no VersionReply");
+            waits.push_back(ms(Clock::now() - connectAt));
+            std::this_thread::sleep_for(kBetweenLogins);
+        }
+        flood.stop();
+        std::sort(waits.begin(), waits.end());
+        state.counters["replyMsP50"] = waits[waits.size() / 2];
+        state.counters["replyMsMax"] = waits.back();
+        state.counters["floodConnectionsPerS"] = static_cast<double>(connections) / seconds;
+        state.counters["logLinesPerS"] = static_cast<double>(lines) / seconds;
+        state.counters["serverCpuPercent"] = 100.0 * cpu / seconds;
+    }
+}
+
+void connectionChurn(benchmark::State& state)
+{
+    const std::uint16_t port = fbz::test::freePort();
+    ServerProcess server(port);
+    waitListening(port);
+
+    for (auto _ : state) {
+        const long linesBefore = logLines();
+        const double cpuBefore = server.cpuSeconds();
+        const Clock::time_point start = Clock::now();
+        for (int cycle = 0; cycle < kChurnCycles; ++cycle) {
+            fbz::test::TestClient passing(port, 0, kAttacker);
+            if (!passing.connected())
+                state.SkipWithError("a churn connection failed");
+        }
+        // The churn is over for the server once a player after it has logged in; its id is
+        // the lowest free one, 1 when every churn connection has left.
+        fbz::test::TestClient player(port, 0, kPlayer);
+        const int playerId = player.login("Player");
+        if (playerId == 0)
+            state.SkipWithError("the player got no VersionReply");
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const double cpu = server.cpuSeconds() - cpuBefore;
+        state.counters["cyclesPerS"] = kChurnCycles / seconds;
+        state.counters["playerId"] = playerId;
+        state.counters["logLinesPerS"] = static_cast<double>(logLines() - linesBefore) / seconds;
+        state.counters["serverCpuPercent"] = 100.0 * cpu / seconds;
+        state.counters["serverCpuUsPerCycle"] = 1e6 * cpu / kChurnCycles;
+    }
+}
+
+} // namespace
+
+BENCHMARK(silentFlood)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(connectionChurn)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK_MAIN();
