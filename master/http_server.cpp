@@ -1,0 +1,147 @@
+#include "master/http_server.h"
+
+#include "master/console_lines.h"
+#include "master/request_routing.h"
+
+#include <arpa/inet.h>
+#include <microhttpd.h>
+#include <netinet/in.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace fbz
+{
+
+namespace
+{
+
+// A request line and its headers must fit in this; the game's requests take under 300 bytes.
+constexpr std::size_t kConnectionMemory = 16 * 1024;
+// However slowly a client reads, a connection ends after this.
+constexpr std::chrono::seconds kConnectionLifetime{120};
+
+// The request target as it arrived, before the library decodes it in place.
+struct RequestContext {
+    std::string target;
+};
+
+void* keepTarget(void*, const char* uri, MHD_Connection*)
+{
+    return new RequestContext{uri != nullptr ? uri : ""};
+}
+
+void forgetRequest(void*, MHD_Connection*, void** requestContext, MHD_RequestTerminationCode)
+{
+    delete static_cast<RequestContext*>(*requestContext);
+    *requestContext = nullptr;
+}
+
+void watchConnection(void* server, MHD_Connection* connection, void**,
+                     MHD_ConnectionNotificationCode code)
+{
+    ConnectionWatchdog& watchdog = static_cast<MasterHttpServer*>(server)->watchdog();
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+        const MHD_ConnectionInfo* info =
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+        if (info != nullptr)
+            watchdog.opened(connection, info->connect_fd);
+    } else {
+        watchdog.closed(connection);
+    }
+}
+
+void releaseBody(void* body)
+{
+    delete static_cast<std::shared_ptr<const std::string>*>(body);
+}
+
+MHD_Result sendReply(MHD_Connection* connection, const MasterReply& reply)
+{
+    // The response holds its own reference to the body, so a list being sent stays valid
+    // while a change builds the next one.
+    auto* holder = new std::shared_ptr<const std::string>(reply.body);
+    MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
+        reply.body->size(), const_cast<char*>(reply.body->data()), releaseBody, holder);
+    if (response == nullptr) {
+        delete holder;
+        return MHD_NO;
+    }
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType);
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+    const MHD_Result queued =
+        MHD_queue_response(connection, static_cast<unsigned>(reply.status), response);
+    MHD_destroy_response(response);
+    return queued;
+}
+
+MHD_Result answer(void* server, MHD_Connection* connection, const char*, const char* method,
+                  const char* version, const char*, std::size_t*, void** requestContext)
+{
+    auto& self = *static_cast<MasterHttpServer*>(server);
+    self.watchdog().requestArrived(connection);
+    const auto* context = static_cast<const RequestContext*>(*requestContext);
+    MasterRequest request{};
+    request.method = method != nullptr ? method : "";
+    request.version = version != nullptr ? version : "";
+    request.target = context != nullptr ? std::string_view(context->target) : "";
+    request.nowMs = wallClockMs();
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    if (info != nullptr && info->client_addr != nullptr &&
+        info->client_addr->sa_family == AF_INET) {
+        sockaddr_in peer{};
+        std::memcpy(&peer, info->client_addr, sizeof peer);
+        request.peerIsIpv4 = true;
+        request.peerAddress = ntohl(peer.sin_addr.s_addr);
+    }
+    return sendReply(connection,
+                     answerRequest(self.service(), request, self.options().redirectHost));
+}
+
+} // namespace
+
+MasterHttpServer::MasterHttpServer(MasterService& service, const MasterOptions& options)
+    : service_(service), options_(options),
+      watchdog_(std::chrono::seconds(options.requestTimeoutSeconds), kConnectionLifetime)
+{
+}
+
+MasterHttpServer::~MasterHttpServer()
+{
+    stop();
+}
+
+bool MasterHttpServer::start(std::string& error)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(options_.listenPort);
+    address.sin_addr.s_addr = htonl(options_.listenAddress);
+    const unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG;
+    errno = 0;
+    daemon_ = MHD_start_daemon(
+        flags, options_.listenPort, nullptr, nullptr, &answer, this, MHD_OPTION_SOCK_ADDR,
+        reinterpret_cast<const sockaddr*>(&address), MHD_OPTION_THREAD_POOL_SIZE,
+        static_cast<unsigned>(options_.threads), MHD_OPTION_CONNECTION_LIMIT,
+        static_cast<unsigned>(options_.connectionLimit), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+        static_cast<unsigned>(options_.connectionsPerAddress), MHD_OPTION_CONNECTION_TIMEOUT,
+        static_cast<unsigned>(options_.requestTimeoutSeconds), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+        kConnectionMemory, MHD_OPTION_URI_LOG_CALLBACK, &keepTarget, nullptr,
+        MHD_OPTION_NOTIFY_COMPLETED, &forgetRequest, nullptr, MHD_OPTION_NOTIFY_CONNECTION,
+        &watchConnection, this, MHD_OPTION_END);
+    if (daemon_ == nullptr) {
+        error = errno != 0 ? std::strerror(errno) : "the HTTP library could not start";
+        return false;
+    }
+    return true;
+}
+
+void MasterHttpServer::stop()
+{
+    if (daemon_ != nullptr)
+        MHD_stop_daemon(daemon_);
+    daemon_ = nullptr;
+}
+
+} // namespace fbz

@@ -1,0 +1,136 @@
+#include "master/master_service.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace fbz
+{
+
+namespace
+{
+
+constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+
+std::string describe(const MasterEntry& entry)
+{
+    return endpointText(entry.key) + " players=" + std::to_string(entry.players) +
+           " maxplayers=" + std::to_string(entry.maxPlayers) + " version=" + entry.version +
+           " name=\"" + entry.name + "\"";
+}
+
+EntryChange removal(const EntryKey& key)
+{
+    EntryChange change{EntryChange::Kind::Remove, MasterEntry{}};
+    change.entry.key = key;
+    return change;
+}
+
+} // namespace
+
+MasterService::MasterService(const StoreLimits& limits, LineLog log, ChangeSink changes)
+    : limits_(limits), log_(std::move(log)), changes_(std::move(changes)), nextExpiryMs_(kNever)
+{
+    if (!changes_)
+        changes_ = [](const EntryChange&) {};
+}
+
+void MasterService::restore(std::vector<MasterEntry> stored, std::int64_t nowMs)
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    std::sort(stored.begin(), stored.end(),
+              [](const auto& a, const auto& b) { return a.lastAddMs > b.lastAddMs; });
+    for (const MasterEntry& entry : stored) {
+        const bool aged = nowMs - entry.lastAddMs >= limits_.ageMs;
+        const bool fits = store_.entries.size() < limits_.total &&
+                          entriesOfAddress(store_, entry.key.address) < limits_.perAddress;
+        if (!aged && fits)
+            store_.entries.emplace(entry.key, entry);
+        else
+            changes_(removal(entry.key));
+    }
+    nextExpiryMs_ = nextExpiryMs(store_, limits_.ageMs);
+    listCache_.reset();
+}
+
+AddOutcome MasterService::add(std::uint32_t address, const AddRequest& request, std::int64_t nowMs)
+{
+    MasterEntry entry{};
+    entry.key = {address, request.port};
+    entry.players = request.players;
+    entry.maxPlayers = request.maxPlayers;
+    std::memcpy(entry.name, request.name, sizeof entry.name);
+    std::memcpy(entry.version, request.version, sizeof entry.version);
+    entry.name[sizeof entry.name - 1] = '\0';
+    entry.version[sizeof entry.version - 1] = '\0';
+    entry.lastAddMs = nowMs;
+
+    std::lock_guard<std::mutex> lock(lock_);
+    const AddResult result = addEntry(store_, entry, limits_);
+    if (result.outcome == AddOutcome::RefusedFull) {
+        log_("refused " + endpointText(entry.key) + ": the list is full");
+        return result.outcome;
+    }
+    if (result.outcome == AddOutcome::ReplacedOldest) {
+        log_("drop " + endpointText(result.replaced) +
+             ": replaced by a newer entry of its address");
+        changes_(removal(result.replaced));
+    }
+    log_("add " + describe(entry));
+    changes_({EntryChange::Kind::Store, entry});
+    nextExpiryMs_ = std::min(nextExpiryMs_, entry.lastAddMs + limits_.ageMs);
+    listCache_.reset();
+    return result.outcome;
+}
+
+std::size_t MasterService::removeAddress(std::uint32_t address)
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    const std::vector<EntryKey> removed = fbz::removeAddress(store_, address);
+    for (const EntryKey& key : removed)
+        dropLocked(key, "delete ");
+    if (!removed.empty())
+        listCache_.reset();
+    return removed.size();
+}
+
+void MasterService::expire(std::int64_t nowMs)
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    expireLocked(nowMs);
+}
+
+void MasterService::expireLocked(std::int64_t nowMs)
+{
+    if (nowMs < nextExpiryMs_)
+        return;
+    const std::vector<EntryKey> removed = expireEntries(store_, nowMs, limits_.ageMs);
+    for (const EntryKey& key : removed)
+        dropLocked(key, "expire ");
+    nextExpiryMs_ = nextExpiryMs(store_, limits_.ageMs);
+    if (!removed.empty())
+        listCache_.reset();
+}
+
+void MasterService::dropLocked(const EntryKey& key, const char* why)
+{
+    log_(why + endpointText(key));
+    changes_(removal(key));
+}
+
+std::shared_ptr<const std::string> MasterService::listBody(std::int64_t nowMs)
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    expireLocked(nowMs);
+    if (!listCache_)
+        listCache_ = std::make_shared<const std::string>(renderList(store_));
+    return listCache_;
+}
+
+std::size_t MasterService::size() const
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    return store_.entries.size();
+}
+
+} // namespace fbz

@@ -1,0 +1,60 @@
+#pragma once
+
+// What the master server does for each request, safe to call from the HTTP threads: the
+// entry store under one lock, each change logged as one line and queued for the database.
+// Times come from the caller (ms since the epoch), so the rules run without a clock.
+
+#include "master/entry_change.h"
+#include "master/entry_store.h"
+#include "master/request_decoding.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace fbz
+{
+
+class MasterService
+{
+  public:
+    using LineLog = std::function<void(const std::string&)>;
+    using ChangeSink = std::function<void(const EntryChange&)>;
+
+    // `log` receives one line per add, delete, expiry and replacement; `changes` every change
+    // to keep on disk (it may be empty).
+    MasterService(const StoreLimits& limits, LineLog log, ChangeSink changes);
+
+    // Entries read back at start-up: the newest are kept within the caps; those that have
+    // aged out meanwhile are dropped from the disk too.
+    void restore(std::vector<MasterEntry> stored, std::int64_t nowMs);
+
+    AddOutcome add(std::uint32_t address, const AddRequest& request, std::int64_t nowMs);
+    // The number of entries removed.
+    std::size_t removeAddress(std::uint32_t address);
+    void expire(std::int64_t nowMs);
+
+    // The list reply body of the live entries; shared, so the HTTP layer sends it without a
+    // copy while the next change builds a new one.
+    std::shared_ptr<const std::string> listBody(std::int64_t nowMs);
+    std::size_t size() const;
+
+  private:
+    void expireLocked(std::int64_t nowMs);
+    void dropLocked(const EntryKey& key, const char* why);
+
+    const StoreLimits limits_;
+    LineLog log_;
+    ChangeSink changes_;
+    mutable std::mutex lock_;
+    EntryStore store_;
+    // The earliest time an entry may expire; before it, no scan is needed.
+    std::int64_t nextExpiryMs_;
+    // The rendered list, or null after a change.
+    std::shared_ptr<const std::string> listCache_;
+};
+
+} // namespace fbz

@@ -1,0 +1,72 @@
+#include "master/request_routing.h"
+
+namespace fbz
+{
+
+namespace
+{
+
+constexpr char kTextType[] = "text/plain; charset=utf-8";
+constexpr char kHtmlType[] = "text/html; charset=utf-8";
+
+MasterReply textReply(int status, std::string text)
+{
+    return {status, kTextType, std::make_shared<const std::string>(std::move(text) + "\n")};
+}
+
+bool isKnownVersion(std::string_view version)
+{
+    return version == "HTTP/1.1" || version == "HTTP/1.0";
+}
+
+MasterReply answerAdd(MasterService& service, const MasterRequest& request)
+{
+    AddRequest add{};
+    const AddQueryError error = parseAddQuery(targetQuery(request.target), add);
+    if (error != AddQueryError::None)
+        return textReply(HttpStatus::kBadRequest, addQueryErrorText(error));
+    if (service.add(request.peerAddress, add, request.nowMs) == AddOutcome::RefusedFull)
+        return textReply(HttpStatus::kServiceUnavailable, "the list is full");
+    return textReply(HttpStatus::kOk, "OK");
+}
+
+} // namespace
+
+std::string rootPage(std::size_t entryCount, const std::string& redirectHost)
+{
+    std::string page = "<!DOCTYPE html>\n<html><head><title>Fretblaze master server</title>"
+                       "</head><body><h1>Fretblaze master server</h1><p>";
+    page += std::to_string(entryCount);
+    page += entryCount == 1 ? " server listed.</p>" : " servers listed.</p>";
+    if (!redirectHost.empty())
+        page += "<p>This list has moved to <a href=\"http://" + redirectHost + "/\">" +
+                redirectHost + "</a>.</p>";
+    page += "</body></html>";
+    return page;
+}
+
+MasterReply answerRequest(MasterService& service, const MasterRequest& request,
+                          const std::string& redirectHost)
+{
+    if (!isKnownVersion(request.version))
+        return textReply(HttpStatus::kBadRequest, "unsupported HTTP version");
+    if (request.method != "GET")
+        return textReply(HttpStatus::kMethodNotAllowed, "only GET is served");
+    const std::string_view path = targetPath(request.target);
+    if (path == "/")
+        return {HttpStatus::kOk, kHtmlType,
+                std::make_shared<const std::string>(rootPage(service.size(), redirectHost))};
+    if (path == "/list2.php")
+        return {HttpStatus::kOk, kTextType, service.listBody(request.nowMs)};
+    if (path != "/add.php" && path != "/delete.php")
+        return textReply(HttpStatus::kNotFound, "not found");
+    // Entries are keyed by the IPv4 address the game shows and joins.
+    if (!request.peerIsIpv4)
+        return textReply(HttpStatus::kBadRequest, "only IPv4 servers can be listed");
+    if (path == "/add.php")
+        return answerAdd(service, request);
+    service.removeAddress(request.peerAddress);
+    return textReply(HttpStatus::kOk, "OK");
+}
+
+} // namespace fbz
