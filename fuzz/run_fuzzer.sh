@@ -5,6 +5,8 @@
 #   song_db   the song database reader, fed a song_db.xml
 #   settings  the settings loader, fed a config.xml
 #   master_reply  the master server's list and root page readers and the name encoding
+#   master_request fbzmaster's add request decoding (name, fields), its list line read back
+#                 by the game's list parser
 #   server_frames the game server's frame handling and lobby logic, fed chunks for four
 #                 connections (a byte choosing the connection, a length byte, the bytes)
 #   chat_format   the lobby's chat line formats with typed arguments (a count byte, per
@@ -12,10 +14,10 @@
 # Crash inputs land in build/fuzz/crashes/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-target=${1:?usage: fuzz/run_fuzzer.sh chart|song_db|master_reply|settings|server_frames|chat_format [SECONDS]}
+target=${1:?usage: fuzz/run_fuzzer.sh chart|song_db|master_reply|master_request|settings|server_frames|chat_format [SECONDS]}
 seconds=${2:-60}
 case "$target" in
-  chart|song_db|master_reply|settings|server_frames|chat_format) ;;
+  chart|song_db|master_reply|master_request|settings|server_frames|chat_format) ;;
   *) echo "unknown target: $target" >&2; exit 2 ;;
 esac
 build=build/fuzz
@@ -38,6 +40,11 @@ if [ -z "$(ls -A "$corpus")" ]; then
     printf 'HTTP/1.1 200 OK\r\n\r\n-list-\n10.0.0.5:50505 2 4 0.900000 Friday Night Jam\n1.2.3.4:1 0 8 0.9 A\n' \
       > "$corpus/seed-list.txt"
     printf '<html><a href="http://list.example.org/">moved</a></html>' > "$corpus/seed-root.html"
+  elif [ "$target" = master_request ]; then
+    printf 'name=My%%20Server&port=50505&players=2&maxplayers=4&version=0.900000' \
+      > "$corpus/seed-add.txt"
+    printf '/add.php?version=1&maxplayers=255&players=0&port=1&name=%%0A%%7F+x' \
+      > "$corpus/seed-target.txt"
   elif [ "$target" = server_frames ]; then
     # Two logins, a song selection, file check, ready, start and the start synchronisation.
     login() { printf "\\x$1\\x86\\x00\\x05\\x66\\x66\\x66\\x3f$2"; head -c $((128 - ${#2})) /dev/zero; }
