@@ -163,8 +163,11 @@ const char* targetOf(bool list)
     return list ? "/list2.php" : "/list.txt";
 }
 
+// Counters of several threads are summed, so only the first thread reports these.
 void reportCommon(benchmark::State& state)
 {
+    if (state.thread_index() != 0)
+        return;
     state.counters["entries"] = static_cast<double>(environment().service.size());
     state.counters["body_bytes"] = static_cast<double>(environment().listBytes);
 }
@@ -264,7 +267,8 @@ void refreshAdd(benchmark::State& state)
     state.counters["adds_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["failures"] = static_cast<double>(failures);
-    state.counters["setup_new_adds_per_s"] = env.setupAddsPerSecond;
+    if (state.thread_index() == 0)
+        state.counters["setup_new_adds_per_s"] = env.setupAddsPerSecond;
     reportCommon(state);
 }
 
