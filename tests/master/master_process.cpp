@@ -1,5 +1,6 @@
 #include "tests/master/master_process.h"
 
+#include "menus/server_list_retrieval.h"
 #include "net/master_server_client.h"
 
 #include <arpa/inet.h>
@@ -133,14 +134,16 @@ std::string addTarget(const std::string& encodedName, int port, int players, int
 
 std::vector<ServerListEntry> listedServers()
 {
-    QuietLog log;
-    MasterServerClient client(kMasterAddress, log);
-    std::string text;
-    std::vector<ServerListEntry> entries;
-    const int length = client.fetchList(text);
-    EXPECT_GT(length, 0) << "the list could not be fetched";
-    EXPECT_TRUE(length <= 0 || parseServerList(text, entries)) << text;
-    return entries;
+    static QuietLog log;
+    ServerListRetrieval retrieval(std::make_shared<MasterServerClient>(kMasterAddress, log));
+    EXPECT_TRUE(retrieval.start());
+    std::optional<ServerListOutcome> outcome;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (!(outcome = retrieval.take()) && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(outcome && outcome->kind == ServerListOutcome::Kind::Listed)
+        << "the server list window could not read the list";
+    return outcome ? outcome->entries : std::vector<ServerListEntry>{};
 }
 
 } // namespace fbz::test

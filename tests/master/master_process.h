@@ -54,7 +54,8 @@ std::string getRequest(const std::string& target);
 std::string addTarget(const std::string& encodedName, int port, int players, int maxPlayers,
                       const std::string& version = "0.900000");
 
-// The list as the game reads it, fetched by the game's own client.
+// The list as the game's server list window reads it: its own retrieval thread with the
+// game's master-server client.
 std::vector<ServerListEntry> listedServers();
 
 } // namespace fbz::test
