@@ -1,5 +1,7 @@
 #include "net/master_requests.h"
 
+#include <cctype>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -160,6 +162,34 @@ bool endsRootPage(std::string_view page)
 {
     constexpr std::string_view closing = "</html>";
     return page.size() >= closing.size() && page.substr(page.size() - closing.size()) == closing;
+}
+
+bool awaitsDeclaredBody(std::string_view reply)
+{
+    constexpr std::string_view headerEnd = "\r\n\r\n";
+    constexpr std::string_view lengthField = "\r\ncontent-length:";
+    const std::size_t bodyStart = reply.find(headerEnd);
+    if (bodyStart == std::string_view::npos)
+        return false;
+    std::string headers(reply.substr(0, bodyStart));
+    for (char& c : headers)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::size_t field = headers.find(lengthField);
+    if (field == std::string::npos)
+        return false;
+    std::size_t at = field + lengthField.size();
+    while (at < headers.size() && (headers[at] == ' ' || headers[at] == '\t'))
+        ++at;
+    std::size_t bodyLength = 0;
+    bool digits = false;
+    // A length beyond the reply cap cannot arrive anyway; stop counting there.
+    for (; at < headers.size() && std::isdigit(static_cast<unsigned char>(headers[at])) &&
+           bodyLength <= kMasterReplyLimit;
+         ++at) {
+        bodyLength = bodyLength * 10 + static_cast<std::size_t>(headers[at] - '0');
+        digits = true;
+    }
+    return digits && reply.size() - (bodyStart + headerEnd.size()) < bodyLength;
 }
 
 std::optional<std::string> findRedirectHost(std::string_view page)

@@ -55,6 +55,11 @@ std::string listRequest(std::string_view host);
 // True when a root page received so far is complete: it ends with "</html>".
 bool endsRootPage(std::string_view page);
 
+// True while a list reply received so far announces more than it holds: its header block is
+// complete and names a Content-Length whose body has not fully arrived. A reply without that
+// header is judged by the read rule alone.
+bool awaitsDeclaredBody(std::string_view reply);
+
 // The host named by the root page's first link when it has the form
 // href="scheme://host/"> (a four-letter scheme); none for any other page.
 std::optional<std::string> findRedirectHost(std::string_view page);

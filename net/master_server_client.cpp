@@ -189,8 +189,11 @@ int MasterServerClient::fetchList(std::string& text)
             return -1;
         }
         text.append(piece, static_cast<std::size_t>(received));
-        // Every full piece may be followed by more; the first shorter read ends the reply.
-    } while (received == static_cast<int>(sizeof piece));
+        // Every full piece may be followed by more, and so may a shorter one while the reply
+        // announces more body than it holds: over a real network a long list arrives in
+        // segments, and a read may return what has come so far.
+    } while (received == static_cast<int>(sizeof piece) ||
+             (received > 0 && awaitsDeclaredBody(text)));
     closeSocket(socket);
     return static_cast<int>(text.size());
 }

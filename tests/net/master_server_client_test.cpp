@@ -242,6 +242,45 @@ INSTANTIATE_TEST_SUITE_P(
                       ListFetchCase{"LongerThanTheCap", {std::string(2 * 1024 * 1024, 'a')}, -1}),
     [](const ::testing::TestParamInfo<ListFetchCase>& info) { return info.param.label; });
 
+// A list longer than one segment whose second segment comes late: the reply names its
+// length, so the short read in between does not end it.
+TEST_F(MasterServerClientTest, ListArrivingInSegmentsIsReadWhole)
+{
+    std::string body = "-list-\n";
+    for (int server = 0; server < 40; ++server)
+        body += "10.0.0." + std::to_string(server) + ":50505 1 4 0.900000 Server " +
+                std::to_string(server) + "\n";
+    const std::string reply =
+        "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    master.setReply("/list2.php", {reply, false, false, 0ms, 200, 150ms});
+    fbz::MasterServerClient client("127.0.0.1", log);
+    std::string text;
+    EXPECT_EQ(client.fetchList(text), static_cast<int>(reply.size()));
+    std::vector<fbz::ServerListEntry> entries;
+    ASSERT_TRUE(fbz::parseServerList(text, entries));
+    EXPECT_EQ(entries.size(), 40u);
+}
+
+TEST(DeclaredListLength, ReadsTheContentLengthOfCompleteHeaders)
+{
+    struct Case {
+        const char* reply;
+        bool awaits;
+    } cases[] = {
+        {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n-list-\n", true},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n-list-\nabc", false},
+        {"HTTP/1.1 200 OK\r\ncontent-length:10\r\n\r\n-list-\nabc", false},
+        {"HTTP/1.1 200 OK\r\nCONTENT-LENGTH:  12\r\n\r\n-list-\nabc", true},
+        {"HTTP/1.1 200 OK\r\n\r\n-list-\n", false},              // no length: the read rule
+        {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n", false},    // headers not complete
+        {"HTTP/1.1 200 OK\r\nContent-Length: x\r\n\r\n", false}, // no number
+        {"HTTP/1.1 200 OK\r\nX-Content-Length: 99\r\n\r\n", false},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\n", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fbz::awaitsDeclaredBody(c.reply), c.awaits) << c.reply;
+}
+
 TEST_F(MasterServerClientTest, FetchedListParsesIntoEntries)
 {
     master.setReply("/list2.php", {"HTTP/1.1 200 OK\r\n\r\n-list-\n"

@@ -1,5 +1,7 @@
 #include "tests/support/fake_master_server.h"
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -162,7 +164,12 @@ void FakeMasterServer::answer(int connection)
         std::lock_guard<std::mutex> lock(lock_);
         events_.push_back("answered " + pathOf(request));
     }
-    sendAll(connection, reply.bytes);
+    const std::size_t firstSegment = std::min(reply.pauseAfter, reply.bytes.size());
+    if (firstSegment > 0) {
+        sendAll(connection, reply.bytes.substr(0, firstSegment));
+        std::this_thread::sleep_for(reply.pause);
+    }
+    sendAll(connection, reply.bytes.substr(firstSegment));
     if (reply.reset) {
         linger hard{1, 0};
         ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);

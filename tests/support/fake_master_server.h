@@ -24,6 +24,10 @@ struct MasterReply {
     bool reset = false;
     // Wait before answering.
     std::chrono::milliseconds delay{0};
+    // Send the first `pauseAfter` bytes, wait `pause`, then the rest: a reply that arrives
+    // in two segments, as a long one does over a real network.
+    std::size_t pauseAfter = 0;
+    std::chrono::milliseconds pause{0};
 };
 
 class FakeMasterServer
