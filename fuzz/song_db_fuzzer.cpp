@@ -1,13 +1,17 @@
 // Feeds arbitrary bytes to the song database reader as song_db.xml: the text decoding, the
 // engine's XML reader with its guard, the exact start-tag search, and the directory text
-// conversions, which must give back every byte string unchanged.
+// conversions, which must give back every byte string unchanged. The database's snapshot of
+// the file must read every entry as the whole file is read, also after an entry is rewritten.
 #include "persistence/song_db_format.h"
 #include "persistence/song_db_reader.h"
+#include "persistence/song_db_snapshot.h"
 
 #include <irrlicht.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 namespace
@@ -30,6 +34,26 @@ void checkRoundTrip(const std::string& narrow)
         __builtin_trap();
 }
 
+bool sameEntry(const fbz::SongEntry& a, const fbz::SongEntry& b)
+{
+    return a.id == b.id && a.dir == b.dir &&
+           std::equal(std::begin(a.values), std::end(a.values), std::begin(b.values));
+}
+
+// Every id reads from the snapshot as from the whole of its bytes.
+void checkSnapshot(fbz::SongDbSnapshot& snapshot, const std::uint32_t* ids, std::size_t count)
+{
+    const fbz::SongDbText text = fbz::decodeSongDb(snapshot.bytes);
+    for (std::size_t i = 0; i < count; ++i) {
+        fbz::SongEntry fromFile;
+        fbz::SongEntry fromSnapshot;
+        const bool inFile = fbz::findSongEntry(fileSystem(), text, ids[i], fromFile);
+        const bool inSnapshot = fbz::snapshotEntry(snapshot, fileSystem(), ids[i], fromSnapshot);
+        if (inFile != inSnapshot || (inFile && !sameEntry(fromFile, fromSnapshot)))
+            __builtin_trap();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -48,6 +72,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (fbz::findStartTag(text.units, fbz::asciiToUtf16(std::to_string(id)), begin, end) &&
             (begin >= end || end > text.units.size()))
             __builtin_trap();
+    }
+    fbz::SongDbSnapshot snapshot = fbz::takeSnapshot(fileSystem(), bytes, fbz::FileIdentity{});
+    checkSnapshot(snapshot, ids, std::size(ids));
+    fbz::TagSpan span;
+    if (snapshot.plain && fbz::findEntryTag(snapshot, ids[4], span)) {
+        const std::int32_t values[fbz::kSongValueCount] = {1, 2, 3};
+        const std::string dir(reinterpret_cast<const char*>(data), std::min<std::size_t>(size, 8));
+        fbz::replaceEntryTag(snapshot, &span, ids[4],
+                             fbz::encodeSongEntry(ids[4], fbz::narrowToUtf16(dir), values));
+        if (snapshot.plain)
+            checkSnapshot(snapshot, ids, std::size(ids));
     }
     const std::string narrow(reinterpret_cast<const char*>(data), size);
     std::setlocale(LC_ALL, "C.UTF-8");

@@ -77,12 +77,28 @@ void SongDatabase::createIfMissing() const
     std::fclose(file);
 }
 
+FileReadResult SongDatabase::refresh() const
+{
+    FileIdentity identity;
+    if (snapshotCurrent_ && fileIdentity(path_, identity) && identity == snapshot_.identity)
+        return FileReadResult::Read;
+    std::vector<std::uint8_t> bytes;
+    const FileReadResult read = readWholeFile(path_, bytes, identity);
+    snapshot_ = takeSnapshot(fileSystem_, std::move(bytes), identity);
+    snapshotCurrent_ = read == FileReadResult::Read;
+    return read;
+}
+
 bool SongDatabase::findEntry(std::uint32_t id, SongEntry& entry) const
 {
-    std::vector<std::uint8_t> bytes;
-    if (readWholeFile(path_, bytes) != FileReadResult::Read)
-        return false;
-    return findSongEntry(fileSystem_, decodeSongDb(bytes), id, entry);
+    return refresh() == FileReadResult::Read && snapshotEntry(snapshot_, fileSystem_, id, entry);
+}
+
+bool SongDatabase::writeSnapshot()
+{
+    const bool written = replaceFile(path_, snapshot_.bytes);
+    snapshotCurrent_ = written && snapshot_.plain && fileIdentity(path_, snapshot_.identity);
+    return written;
 }
 
 int SongDatabase::registerSong(const std::string& directory)
@@ -90,11 +106,9 @@ int SongDatabase::registerSong(const std::string& directory)
     std::uint32_t id = 0;
     if (!songIdOfDirectory(directory, id))
         return -1;
-    std::vector<std::uint8_t> bytes;
-    const FileReadResult read = readWholeFile(path_, bytes);
-    const SongDbText text = decodeSongDb(bytes);
+    const FileReadResult read = refresh();
     SongEntry entry;
-    if (read == FileReadResult::Read && findSongEntry(fileSystem_, text, id, entry)) {
+    if (findEntry(id, entry)) {
         if (entry.dir != narrowToUtf16(directory)) {
             std::printf("looks like a file was moved, updating directory\n");
             updateEntry(directory, -1, 0);
@@ -103,7 +117,7 @@ int SongDatabase::registerSong(const std::string& directory)
     }
     // A file that cannot be read, or is not a song database, counts as empty but is left as
     // it is: entries added to it would not be readable, or its contents would be lost.
-    if (read == FileReadResult::Unreadable || !text.isSongDatabase) {
+    if (read == FileReadResult::Unreadable || !snapshot_.isSongDatabase) {
         std::fprintf(stderr, "%s is not a readable song database; the song is not stored\n",
                      path_.c_str());
         return 1;
@@ -112,10 +126,8 @@ int SongDatabase::registerSong(const std::string& directory)
     // over the old one rather than appended to, so a write cut short by a crash or a full
     // disk never leaves a half entry that would swallow every later one.
     const std::int32_t zeros[kSongValueCount] = {};
-    const std::vector<std::uint8_t> entryBytes =
-        encodeSongEntry(id, narrowToUtf16(directory), zeros);
-    bytes.insert(bytes.end(), entryBytes.begin(), entryBytes.end());
-    if (!replaceFile(path_, bytes))
+    replaceEntryTag(snapshot_, nullptr, id, encodeSongEntry(id, narrowToUtf16(directory), zeros));
+    if (!writeSnapshot())
         std::fprintf(stderr, "Could not write %s\n", path_.c_str());
     return 1;
 }
@@ -127,12 +139,8 @@ void SongDatabase::updateEntry(const std::string& directory, int valueIndex, int
         std::printf("Error\n");
         return;
     }
-    std::vector<std::uint8_t> bytes;
-    if (readWholeFile(path_, bytes) != FileReadResult::Read)
-        return;
-    const SongDbText text = decodeSongDb(bytes);
     SongEntry entry;
-    if (!findSongEntry(fileSystem_, text, id, entry))
+    if (!findEntry(id, entry))
         return;
     if (valueIndex >= 0 && valueIndex < kSongRatingIndex) {
         if (value > entry.values[valueIndex])
@@ -140,18 +148,12 @@ void SongDatabase::updateEntry(const std::string& directory, int valueIndex, int
     } else if (valueIndex == kSongRatingIndex || valueIndex == kGamePlayRatingIndex) {
         entry.values[valueIndex] = value;
     }
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    if (!findStartTag(text.units, asciiToUtf16(std::to_string(id)), begin, end))
+    TagSpan span;
+    if (!findEntryTag(snapshot_, id, span))
         return;
-    const std::size_t beginByte = text.textStart + 2 * begin;
-    const std::size_t endByte = text.textStart + 2 * end;
-    std::vector<std::uint8_t> rewritten(bytes.begin(), bytes.begin() + beginByte);
-    rewritten.insert(rewritten.end(), bytes.begin() + endByte, bytes.end());
-    const std::vector<std::uint8_t> tag =
-        encodeSongEntry(id, narrowToUtf16(directory), entry.values);
-    rewritten.insert(rewritten.end(), tag.begin(), tag.end());
-    if (!replaceFile(path_, rewritten))
+    replaceEntryTag(snapshot_, &span, id,
+                    encodeSongEntry(id, narrowToUtf16(directory), entry.values));
+    if (!writeSnapshot())
         std::fprintf(stderr, "Could not rewrite %s\n", path_.c_str());
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The song database, song_db.xml in the start directory: per song id the directory the song
 // was last found in, its best scores per instrument and difficulty and the player's two
-// ratings. Nothing is cached: every operation reads the file and rewrites it if needed.
+// ratings. The file is read again whenever it changed since this object last read or wrote
+// it; every change is written at once, through a temporary file renamed over the old one.
 #include "persistence/game_settings.h"
 #include "persistence/song_db_format.h"
+#include "persistence/song_db_snapshot.h"
 
 #include <cstdint>
 #include <string>
@@ -23,12 +25,6 @@ class IGUIStaticText;
 
 namespace fbz
 {
-
-struct SongEntry {
-    std::uint32_t id = 0;
-    std::u16string dir;
-    std::int32_t values[kSongValueCount] = {};
-};
 
 class SongDatabase
 {
@@ -57,10 +53,17 @@ class SongDatabase
 
   private:
     void createIfMissing() const;
+    // Reads the file again unless the snapshot still describes it.
+    FileReadResult refresh() const;
     bool findEntry(std::uint32_t id, SongEntry& entry) const;
+    // Writes the snapshot's bytes as the new file; the snapshot is kept only when it still
+    // knows its entries and the file's new identity.
+    bool writeSnapshot();
 
     irr::io::IFileSystem* fileSystem_;
     std::string path_;
+    mutable SongDbSnapshot snapshot_;
+    mutable bool snapshotCurrent_ = false;
 };
 
 // The song chooser's high-score text for the ten values of an entry.

@@ -16,6 +16,12 @@ constexpr int kGamePlayRatingIndex = 9;
 // two ratings).
 extern const char* const kSongValueNames[kSongValueCount];
 
+struct SongEntry {
+    std::uint32_t id = 0;
+    std::u16string dir;
+    std::int32_t values[kSongValueCount] = {};
+};
+
 // The file's text as UTF-16 code units, when it is a song database file: empty, or UTF-16LE
 // with the byte-order mark FF FE or (a file appended to after it vanished) without one.
 struct SongDbText {

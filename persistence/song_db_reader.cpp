@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -15,6 +16,12 @@ namespace
 {
 
 constexpr int kCommentPadding = 4;
+struct CharacterReference {
+    std::u16string name; // what follows the '&', up to and including the ';'
+    char16_t character;
+};
+const CharacterReference kCharacterReferences[] = {
+    {u"amp;", u'&'}, {u"lt;", u'<'}, {u"gt;", u'>'}, {u"quot;", u'"'}, {u"apos;", u'\''}};
 
 void appendUnit(std::vector<std::uint8_t>& bytes, char16_t unit)
 {
@@ -31,13 +38,13 @@ void appendAscii(std::vector<std::uint8_t>& bytes, const char* text, std::size_t
 // The text for the engine's reader: UTF-16LE with its mark, cut at the first NUL (where the
 // reader stops anyway), then a closing element and enough '>' for every scan the reader makes
 // past a cut-off tag or comment to end inside the buffer.
-std::vector<std::uint8_t> guardedText(const std::u16string& units)
+std::vector<std::uint8_t> guardedText(const std::u16string& units, bool standInForAmpersand)
 {
     const std::size_t length = std::min(units.find(u'\0'), units.size());
     std::vector<std::uint8_t> bytes = {0xFF, 0xFE};
     bytes.reserve(2 * length + 64);
     for (std::size_t i = 0; i < length; ++i) {
-        appendUnit(bytes, units[i]);
+        appendUnit(bytes, standInForAmpersand && units[i] == u'&' ? kAmpersandStandIn : units[i]);
         // The reader takes the text of "<!...>" from two units after the '!' to three before
         // the end, and crashes when that is shorter than nothing ("<!x>"): blanks after every
         // "<!" keep it long enough. Entries never hold "<!", so nothing they say changes.
@@ -72,33 +79,109 @@ std::u16string wideToUtf16(const wchar_t* text)
     return units;
 }
 
-bool nameIs(const wchar_t* name, const std::string& expected)
+// The id an element name stands for: unsigned decimal without leading zeros, as entries are
+// written; false for any other name.
+bool idOfName(const wchar_t* name, std::uint32_t& id)
 {
-    if (name == nullptr)
+    if (name == nullptr || name[0] < L'0' || name[0] > L'9' || (name[0] == L'0' && name[1] != 0))
         return false;
-    std::size_t i = 0;
-    for (; name[i] != L'\0' && i < expected.size(); ++i) {
-        if (name[i] != static_cast<wchar_t>(expected[i]))
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; name[i] != L'\0'; ++i) {
+        if (name[i] < L'0' || name[i] > L'9')
+            return false;
+        value = value * 10 + static_cast<std::uint64_t>(name[i] - L'0');
+        if (value > UINT32_MAX)
             return false;
     }
-    return name[i] == L'\0' && i == expected.size();
+    id = static_cast<std::uint32_t>(value);
+    return true;
 }
 
-SongEntry entryAt(irr::io::IXMLReader& reader, std::uint32_t id)
+// An attribute value read with stand-ins, with its character references decoded.
+std::u16string decodeReferences(const std::u16string& value)
 {
+    std::u16string decoded;
+    decoded.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != kAmpersandStandIn) {
+            decoded.push_back(value[i]);
+            continue;
+        }
+        char16_t character = u'&';
+        for (const CharacterReference& reference : kCharacterReferences) {
+            if (value.compare(i + 1, reference.name.size(), reference.name) == 0) {
+                character = reference.character;
+                i += reference.name.size();
+                break;
+            }
+        }
+        decoded.push_back(character);
+    }
+    return decoded;
+}
+
+SongEntry entryAt(irr::io::IXMLReader& reader, std::uint32_t id, bool standInForAmpersand)
+{
+    static const std::vector<std::wstring> kValueNames = [] {
+        std::vector<std::wstring> names;
+        for (const char* name : kSongValueNames)
+            names.emplace_back(name, name + std::strlen(name));
+        return names;
+    }();
     SongEntry entry;
     entry.id = id;
     entry.dir = wideToUtf16(reader.getAttributeValue(L"dir"));
-    for (int i = 0; i < kSongValueCount; ++i) {
-        const irr::core::stringw name(kSongValueNames[i]);
-        entry.values[i] = reader.getAttributeValueAsInt(name.c_str());
-    }
+    if (standInForAmpersand)
+        entry.dir = decodeReferences(entry.dir);
+    for (int i = 0; i < kSongValueCount; ++i)
+        entry.values[i] = reader.getAttributeValueAsInt(kValueNames[i].c_str());
     return entry;
+}
+
+FileIdentity identityOf(const struct stat& status)
+{
+    FileIdentity identity;
+    identity.device = status.st_dev;
+    identity.inode = status.st_ino;
+    identity.size = status.st_size;
+    identity.modifiedSeconds = status.st_mtim.tv_sec;
+    identity.modifiedNanoseconds = status.st_mtim.tv_nsec;
+    identity.changedSeconds = status.st_ctim.tv_sec;
+    identity.changedNanoseconds = status.st_ctim.tv_nsec;
+    return identity;
+}
+
+SongDbElement elementAt(irr::io::IXMLReader& reader, bool standInForAmpersand)
+{
+    SongDbElement element;
+    std::uint32_t id = 0;
+    element.namedById = idOfName(reader.getNodeName(), id);
+    if (element.namedById)
+        element.entry = entryAt(reader, id, standInForAmpersand);
+    return element;
 }
 
 } // namespace
 
-FileReadResult readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes)
+bool operator==(const FileIdentity& a, const FileIdentity& b)
+{
+    return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+           a.modifiedSeconds == b.modifiedSeconds &&
+           a.modifiedNanoseconds == b.modifiedNanoseconds && a.changedSeconds == b.changedSeconds &&
+           a.changedNanoseconds == b.changedNanoseconds;
+}
+
+bool fileIdentity(const std::string& path, FileIdentity& identity)
+{
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0)
+        return false;
+    identity = identityOf(status);
+    return true;
+}
+
+FileReadResult readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes,
+                             FileIdentity& identity)
 {
     bytes.clear();
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -109,6 +192,7 @@ FileReadResult readWholeFile(const std::string& path, std::vector<std::uint8_t>&
         std::fclose(file);
         return FileReadResult::Unreadable;
     }
+    identity = identityOf(status);
     // One read of the file's size, then small reads for anything that grew meanwhile.
     if (std::fseek(file, 0, SEEK_END) == 0) {
         const long size = std::ftell(file);
@@ -131,12 +215,14 @@ FileReadResult readWholeFile(const std::string& path, std::vector<std::uint8_t>&
     return FileReadResult::Read;
 }
 
-bool findSongEntry(irr::io::IFileSystem* fileSystem, const SongDbText& text, std::uint32_t id,
-                   SongEntry& entry)
+std::vector<SongDbElement> readSongElements(irr::io::IFileSystem* fileSystem,
+                                            const SongDbText& text)
 {
+    std::vector<SongDbElement> elements;
     if (!text.isSongDatabase)
-        return false;
-    const std::vector<std::uint8_t> bytes = guardedText(text.units);
+        return elements;
+    const bool standIn = text.units.find(kAmpersandStandIn) == std::u16string::npos;
+    const std::vector<std::uint8_t> bytes = guardedText(text.units, standIn);
     // The memory file releases its buffer with delete[].
     irr::c8* memory = new irr::c8[bytes.size()];
     std::memcpy(memory, bytes.data(), bytes.size());
@@ -145,22 +231,32 @@ bool findSongEntry(irr::io::IFileSystem* fileSystem, const SongDbText& text, std
     irr::io::IXMLReader* reader = fileSystem->createXMLReader(file);
     file->drop();
     if (reader == nullptr)
-        return false;
-    const std::string name = std::to_string(id);
+        return elements;
     // An element is taken only once the node after it was read, so one cut off at the end of
     // the text (which the reader reports under an earlier name) is never taken.
-    std::optional<SongEntry> pending;
-    bool found = false;
-    while (!found && reader->read()) {
+    std::optional<SongDbElement> pending;
+    while (reader->read()) {
         if (pending) {
-            entry = *pending;
-            found = true;
+            elements.push_back(std::move(*pending));
+            pending.reset();
         }
-        if (reader->getNodeType() == irr::io::EXN_ELEMENT && nameIs(reader->getNodeName(), name))
-            pending = entryAt(*reader, id);
+        if (reader->getNodeType() == irr::io::EXN_ELEMENT)
+            pending = elementAt(*reader, standIn);
     }
     reader->drop();
-    return found;
+    return elements;
+}
+
+bool findSongEntry(irr::io::IFileSystem* fileSystem, const SongDbText& text, std::uint32_t id,
+                   SongEntry& entry)
+{
+    for (SongDbElement& element : readSongElements(fileSystem, text)) {
+        if (element.namedById && element.entry.id == id) {
+            entry = std::move(element.entry);
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace fbz

@@ -1,6 +1,6 @@
 #pragma once
 // Finds an entry of song_db.xml with the engine's XML reader.
-#include "persistence/song_database.h"
+#include "persistence/song_db_format.h"
 
 #include <cstdint>
 #include <string>
@@ -19,7 +19,45 @@ namespace fbz
 
 enum class FileReadResult { Read, Missing, Unreadable };
 
-FileReadResult readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes);
+// What tells one version of a file from another without reading it: a rewrite renames a new
+// file over the old one (another inode), and an edit in place changes the times.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    std::int64_t changedSeconds = 0;
+    std::int64_t changedNanoseconds = 0;
+};
+
+bool operator==(const FileIdentity& a, const FileIdentity& b);
+
+// False when the path cannot be examined.
+bool fileIdentity(const std::string& path, FileIdentity& identity);
+
+// The identity is that of the file that was read, taken before reading it, so a change made
+// while it is read shows as a changed identity afterwards.
+FileReadResult readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes,
+                             FileIdentity& identity);
+
+// The engine's reader drops the last character of an attribute value when exactly one follows
+// its last character reference ("R&amp;B" reads as "R&"). It is given this noncharacter in
+// place of every '&', so it sees no references, and the directory's references are decoded
+// here instead. A text that holds the noncharacter itself is given to the reader unchanged.
+constexpr char16_t kAmpersandStandIn = 0xFFFF;
+
+// An element the engine's reader takes from the file; only elements named by an id in
+// unsigned decimal have their attributes read.
+struct SongDbElement {
+    bool namedById = false;
+    SongEntry entry;
+};
+
+// Every element the engine's reader takes, in file order; empty when the text is not a song
+// database.
+std::vector<SongDbElement> readSongElements(irr::io::IFileSystem* fileSystem,
+                                            const SongDbText& text);
 
 // The first element whose name is the id in unsigned decimal; false when there is none or the
 // text is not a song database.

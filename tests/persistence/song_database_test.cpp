@@ -1,10 +1,6 @@
 // The song database file: registering, scores and ratings, finding a song by id, the song
 // chooser's info, and files that are odd, hand-made or broken.
-#include "persistence/song_database.h"
-#include "persistence/song_id.h"
-
-#include <gtest/gtest.h>
-#include <irrlicht.h>
+#include "song_db_fixture.h"
 
 #include <clocale>
 #include <cstdio>
@@ -18,119 +14,7 @@ namespace fbz
 namespace
 {
 
-namespace fs = std::filesystem;
-
-std::vector<std::uint8_t> utf16le(const std::u16string& text)
-{
-    std::vector<std::uint8_t> bytes;
-    for (char16_t unit : text) {
-        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
-    }
-    return bytes;
-}
-
-std::u16string ascii(const std::string& text)
-{
-    return std::u16string(text.begin(), text.end());
-}
-
-std::string entryText(std::uint32_t id, const std::string& dir, const std::string& numbers)
-{
-    return "<" + std::to_string(id) + " dir=\"" + dir + "\" " + numbers + ">";
-}
-
-std::string numbers(const std::array<int, 10>& values)
-{
-    std::string text;
-    for (int i = 0; i < 10; ++i)
-        text += std::string(i > 0 ? " " : "") + kSongValueNames[i] + "=\"" +
-                std::to_string(values[i]) + "\"";
-    return text;
-}
-
-const std::string kZeros = numbers({});
-
-class SongDatabaseFile : public ::testing::Test
-{
-  protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "fbz-songdb-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        dbPath = root + "/song_db.xml";
-        device = irr::createDevice(irr::video::EDT_NULL);
-        ASSERT_NE(device, nullptr);
-    }
-
-    void TearDown() override
-    {
-        device->drop();
-        std::error_code ignored;
-        fs::permissions(root, fs::perms::owner_all, ignored);
-        fs::remove_all(root, ignored);
-    }
-
-    irr::io::IFileSystem* fileSystem() { return device->getFileSystem(); }
-
-    // A song directory whose notes.mid holds `content` (only its size and first line count).
-    std::string song(const std::string& name, const std::string& content)
-    {
-        const std::string dir = root + "/" + name;
-        fs::create_directories(dir);
-        std::ofstream(dir + "/notes.mid", std::ios::binary) << content;
-        return dir;
-    }
-
-    std::uint32_t idOf(const std::string& dir)
-    {
-        std::uint32_t id = 0;
-        EXPECT_TRUE(songIdOfDirectory(dir, id));
-        return id;
-    }
-
-    std::vector<std::uint8_t> fileBytes()
-    {
-        std::ifstream in(dbPath, std::ios::binary);
-        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
-                                         std::istreambuf_iterator<char>());
-    }
-
-    void writeFile(const std::vector<std::uint8_t>& bytes)
-    {
-        std::ofstream(dbPath, std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-    }
-
-    // The file's entries as text, after the header of a file this database created.
-    std::string entriesText()
-    {
-        const std::vector<std::uint8_t> bytes = fileBytes();
-        const std::vector<std::uint8_t> header = songDbHeader();
-        EXPECT_GE(bytes.size(), header.size());
-        EXPECT_TRUE(std::equal(header.begin(), header.end(), bytes.begin()));
-        std::string text;
-        for (std::size_t i = header.size(); i + 1 < bytes.size(); i += 2) {
-            EXPECT_EQ(bytes[i + 1], 0) << "non-ASCII unit in " << i;
-            text.push_back(static_cast<char>(bytes[i]));
-        }
-        return text;
-    }
-
-    std::string directoryOf(SongDatabase& db, std::uint32_t id)
-    {
-        char directory[kPathSize] = "unchanged";
-        if (!db.findSongDirectory(id, directory))
-            return "<none>";
-        return directory;
-    }
-
-    std::string root;
-    std::string dbPath;
-    irr::IrrlichtDevice* device = nullptr;
-};
+using namespace fbz::test;
 
 TEST_F(SongDatabaseFile, OpenCreatesAFileWithOnlyTheHeaderAndKeepsAnExistingOne)
 {
@@ -292,6 +176,26 @@ TEST_F(SongDatabaseFile, MarkupCharactersInADirectoryAreEscapedAndReadBackIntact
     const std::string escaped = root + "/say &quot;hi&quot; &lt;now&gt; &amp; 'then'";
     EXPECT_EQ(entriesText(), entryText(idOf(odd), escaped, numbers({10})) +
                                  entryText(idOf(plain), plain, numbers({20})));
+}
+
+TEST_F(SongDatabaseFile, OneCharacterAfterAnEscapedOneIsReadBack)
+{
+    SongDatabase db(fileSystem(), dbPath);
+    // Distinct sizes of notes.mid give distinct ids.
+    const char* const names[] = {"R&B", "1<2", "say \"x", "5>4", "&&", "&amp;"};
+    std::string content = "\n";
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        content = "x" + content;
+        const std::string dir = song(name, content);
+        EXPECT_EQ(db.registerSong(dir), 1);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(db.registerSong(dir), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(directoryOf(db, idOf(dir)), dir);
+        SongDatabase fresh(fileSystem(), dbPath);
+        EXPECT_EQ(directoryOf(fresh, idOf(dir)), dir);
+    }
 }
 
 TEST_F(SongDatabaseFile, NonAsciiDirectoriesSurviveInEveryLocale)
