@@ -1,6 +1,7 @@
 #include "platform/sound/channel_clock.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace fbz::sound
 {
@@ -9,8 +10,14 @@ namespace
 
 // How fast the estimate of the start time may creep later: 1 ms per second.
 constexpr double kCreep = 0.001;
-// The clock runs at most this much faster or slower than the wall clock while correcting.
+// The clock runs at most this much faster or slower than the wall clock while correcting an
+// error larger than kCoarseErrorMs (after a stall, or when the device's updates were late for
+// long). A smaller error is corrected by at most kFineCorrectionMs per reading, so that from
+// one frame to the next at 60 Hz the clock moves with the wall clock to well within a
+// millisecond.
 constexpr double kSlew = 0.1;
+constexpr double kCoarseErrorMs = 10;
+constexpr double kFineCorrectionMs = 0.1;
 // A clock further behind than this jumps; one further ahead holds still.
 constexpr double kJumpMs = 150;
 constexpr double kHoldMs = 40;
@@ -69,16 +76,23 @@ double ChannelClock::sample(double nowMs, double deviceMs)
         reported_ = std::max(reported_, std::min(target, startDevice_ + kMinLeadMs));
         return reported_;
     }
+    const bool firstMove = !anchored_;
     anchored_ = true;
     const double expected = reported_ + elapsed;
     const double error = target - expected;
     double next;
-    if (error > kJumpMs)
+    // When the sound is first heard the start-up estimate gives way to the device at once if
+    // it lags, rather than catching up over many frames.
+    if (error > kJumpMs || (firstMove && error > 0)) {
         next = target;
-    else if (target < reported_ - kHoldMs)
+    } else if (target < reported_ - kHoldMs) {
         next = reported_;
-    else
-        next = expected + std::clamp(error, -kSlew * elapsed, kSlew * elapsed);
+    } else {
+        const double limit = std::abs(error) > kCoarseErrorMs
+                                 ? kSlew * elapsed
+                                 : std::min(kSlew * elapsed, kFineCorrectionMs);
+        next = expected + std::clamp(error, -limit, limit);
+    }
     reported_ = std::max(reported_, next);
     return reported_;
 }

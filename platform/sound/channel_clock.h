@@ -11,9 +11,11 @@ namespace fbz::sound
 // heard. The clock keeps an estimate of the wall time at which position 0 was heard; right
 // after a mixing update the device position is closest to the truth, so the estimate takes the
 // earliest such time seen, creeping later slowly so that a device that runs slow is followed.
-// The clock then approaches "now minus that time" at most 10% faster or slower than the wall
-// clock. While the device is stuck (a stream that ran dry) the clock holds; when the device
-// moves again the start time is found anew. The clock jumps only when far behind.
+// When the sound is first heard the clock catches up with "now minus that time" at once; later
+// it approaches it by at most a tenth of a millisecond per reading, or 10% faster or slower
+// than the wall clock when it is more than 10 ms off. While the device is stuck (a stream that
+// ran dry) the clock holds; when the device moves again the start time is found anew. Besides
+// the first catch-up the clock jumps only when far behind.
 class ChannelClock
 {
   public:

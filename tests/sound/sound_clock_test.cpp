@@ -115,6 +115,32 @@ TEST(ChannelClock, HoldsThroughAStallAndFollowsAgainAfterIt)
     }
 }
 
+// The device's first updates show the sound is heard earlier than the start-up estimate said
+// (by 18 ms on OpenAL Soft's null device): the clock takes that at once, and read once per
+// frame it then moves with the wall clock to within a tenth of a millisecond per frame.
+TEST(ChannelClock, ReadOncePerFrameCatchesUpAtOnceThenMovesWithTheWallClock)
+{
+    constexpr double kFrameMs = 1000.0 / 60;
+    constexpr double kEstimateLateMs = 18;
+    SimulatedDevice device{1024 * 1000.0 / 44100, 46.4};
+    ChannelClock clock;
+    clock.start(0, 0, device.latencyMs + kEstimateLateMs);
+    double previous = 0;
+    bool heard = false;
+    for (double t = kFrameMs; t < 20000; t += kFrameMs) {
+        const double deviceMs = device.heardMs(t);
+        const double position = clock.sample(t, deviceMs);
+        ASSERT_GE(position, previous) << "at " << t;
+        if (!heard && deviceMs > 0) {
+            heard = true;
+            EXPECT_GE(position, deviceMs) << "at " << t;
+        }
+        if (t > 1500)
+            EXPECT_NEAR(position - previous, kFrameMs, 0.1 + 1e-6) << "at " << t;
+        previous = position;
+    }
+}
+
 TEST(ChannelClock, WaitsForADeviceThatHasNotStarted)
 {
     ChannelClock clock;
