@@ -43,17 +43,21 @@ Chart::Chart(const std::uint8_t* bytes, std::size_t size, const std::string& pat
     MidiFileReader reader(bytes, size);
     MidiFileHeader header;
     const bool headerRead = reader.readHeader(header);
+    // A division of 0 or in SMPTE form has no ticks per beat to time notes with.
+    const bool divisionUsable =
+        headerRead && header.division != 0 && (header.division & kSmpteDivisionFlag) == 0;
+    // Kept also for a file without tracks: its header was read.
+    if (divisionUsable)
+        division = header.division;
     if (!headerRead || header.trackCount == 0) {
         std::fprintf(log, "No Tracks\n");
         std::fprintf(log, "Error while trying to parse Midi file %s\n", path.c_str());
         return;
     }
-    // A division of 0 or in SMPTE form has no ticks per beat to time notes with.
-    if (header.division == 0 || (header.division & kSmpteDivisionFlag) != 0) {
+    if (!divisionUsable) {
         std::fprintf(log, "Error while trying to parse Midi file %s\n", path.c_str());
         return;
     }
-    division = header.division;
     for (int i = 0; i < header.trackCount; ++i) {
         std::vector<MidiEvent> events;
         const TrackReadResult result = reader.readTrack(events);

@@ -66,6 +66,10 @@ TEST_F(ChartLoading, HeaderWithoutTracksIsReportedAsNoTracks)
     Chart chart(path, log.stream());
     EXPECT_TRUE(chart.tracks.empty());
     EXPECT_EQ(log.text(), "No Tracks\n" + std::string(kParseError) + path + "\n");
+    // The header was read: its division still counts.
+    EXPECT_EQ(chart.division, 480);
+    buildNotes(chart, 0);
+    EXPECT_EQ(chart.ticksPerBeat, 480);
 }
 
 TEST_F(ChartLoading, UnusableDivisionIsAParseErrorWithoutTracks)

@@ -105,6 +105,15 @@ TEST_F(Fbzchart, MalformedFileIsReportedOnStandardErrorAndStillPrinted)
     EXPECT_NE(result.out.find("\"notes\": [null, null]"), std::string::npos);
 }
 
+TEST_F(Fbzchart, HeaderWithoutTracksStillReportsItsDivision)
+{
+    const std::string path = dir.file("empty.mid");
+    test::writeBytes(path, test::headerChunk(0, 96));
+    const RunResult result = run(path);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.rfind("{\"tracks\": 0, \"ticksPerBeat\": 96, ", 0), 0u) << result.out;
+}
+
 TEST_F(Fbzchart, FileThatCannotBeOpenedExitsWithOne)
 {
     for (const std::string& path : {dir.file("absent.mid"), dir.path()}) {
