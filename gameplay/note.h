@@ -36,6 +36,7 @@ class Note : public irr::scene::ISceneNode
     double tailLength;        // highway units
     double travelTime;        // seconds from release to the strike line, as released
     double startTime = 0.0;   // the note's time in the song, seconds
+    double startTick = 0.0;   // the note's chart tick, when the play loop released it
     int chordIndex;
 
     irr::video::SColor fretColor() const { return fretColor_; }

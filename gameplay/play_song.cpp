@@ -5,6 +5,7 @@
 #include "gameplay/in_game_event_receiver.h"
 #include "gameplay/judgement.h"
 #include "gameplay/judgement_effects.h"
+#include "gameplay/note.h"
 #include "gameplay/play_resources.h"
 #include "gameplay/song_timing.h"
 #include "gameplay/sound_stream.h"
@@ -71,19 +72,37 @@ void releaseDueNotes(PlayResources& resources, Chart& chart, const SongTiming& t
         const ChartNote& note = chart.notes[instrument][chart.cursor[instrument] - 1];
         const double ticks = static_cast<double>(note.endTick) - note.startTick;
         const double tailLength = (ticks > 0 ? ticks : 0.0) * timing.unitsPerTick;
+        const auto releaseOnto = [&](Stage& stage) {
+            if (Note* released = releaseNote(stage, note.fret, note.hammerOn, note.chordIndex,
+                                             tailLength, timing.travelTime, note.start))
+                released->startTick = note.startTick;
+        };
         if (instrument == resources.localInstrument)
-            releaseNote(*resources.localStage, note.fret, note.hammerOn, note.chordIndex,
-                        tailLength, timing.travelTime, note.start);
+            releaseOnto(*resources.localStage);
         if (resources.showOthers) {
             for (auto& [id, stage] : resources.otherStages) {
                 if (stage->instrument == instrument)
-                    releaseNote(*stage, note.fret, note.hammerOn, note.chordIndex, tailLength,
-                                timing.travelTime, note.start);
+                    releaseOnto(*stage);
             }
         }
         ++release.releasedCount;
         release.nextTick = nextNoteTick(chart, release.row);
     }
+}
+
+// Brings the notes of every highway shown to where the song's tick position puts them,
+// before this frame judges and draws them.
+void keepHighwaysOnTime(PlayResources& resources, const SongTiming& timing)
+{
+    irr::ITimer* timer = resources.device->getTimer();
+    timer->tick();
+    const irr::u32 now = timer->getTime();
+    keepNotesOnTime(*resources.localStage, timing.tickPosition, timing.unitsPerTick,
+                    timing.travelTime, now);
+    if (!resources.showOthers)
+        return;
+    for (auto& [id, stage] : resources.otherStages)
+        keepNotesOnTime(*stage, timing.tickPosition, timing.unitsPerTick, timing.travelTime, now);
 }
 
 void drawStageView(PlayResources& resources, Stage& stage)
@@ -162,6 +181,7 @@ void leadIn(PlayResources& resources, Chart& chart, SongTiming& timing, NoteRele
         resources.songClock = timerSeconds(resources.device) - leadInStart;
         advanceSong(resources, chart, timing, leadInLength);
         releaseDueNotes(resources, chart, timing, release);
+        keepHighwaysOnTime(resources, timing);
         renderFrame(resources, true);
         if (timing.tickPosition >= timing.leadTicks)
             break;
@@ -204,6 +224,7 @@ void playToTheEnd(PlayResources& resources, Chart& chart, SongTiming& timing, No
         lastTimer = now;
         advanceSong(resources, chart, timing, audioOffset);
         releaseDueNotes(resources, chart, timing, release);
+        keepHighwaysOnTime(resources, timing);
         if (!resources.device->run())
             break;
         renderFrame(resources, true);
@@ -262,6 +283,7 @@ ScoreRecord* playSong(bool cooperative, PlayResources& resources, bool connected
     leadIn(resources, chart, timing, release);
     if (!startStems(playerStem, songStream, otherStem, drumStream))
         return nullptr;
+    startAudioTicks(timing);
     playToTheEnd(resources, chart, timing, release);
 
     resources.driver->setViewPort(

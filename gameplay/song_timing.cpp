@@ -66,13 +66,21 @@ bool advanceTicks(SongTiming& timing, const std::vector<TempoEntry>& tempoMap,
     return changed;
 }
 
+void startAudioTicks(SongTiming& timing)
+{
+    timing.tickPosition = std::min(timing.tickPosition, timing.leadTicks);
+}
+
 double songClockFromPosition(std::uint32_t positionMs, double audioOffset, double previousClock,
                              std::uint32_t timerMs, std::uint32_t lastTimerMs)
 {
     double clock = positionMs / 1000.0 + audioOffset;
     if (clock == previousClock)
         clock += static_cast<std::uint32_t>(timerMs - lastTimerMs) / 1000.0;
-    return clock;
+    // After a frame carried on by the timer the position is behind the clock until it catches
+    // up; the clock holds meanwhile rather than stepping back, which would carry the notes
+    // back with it.
+    return std::max(clock, previousClock);
 }
 
 } // namespace fbz

@@ -44,8 +44,14 @@ double synchWait(const SongTiming& timing, const std::vector<TempoEntry>& tempoM
 bool advanceTicks(SongTiming& timing, const std::vector<TempoEntry>& tempoMap,
                   std::int32_t lastTempoIndex, double songClock, double audioOffset);
 
+// The lead-in ends on the first frame at or past leadTicks, up to a frame's ticks beyond it,
+// and the audio starts on that frame: the ticks it ran over are taken back, so that the notes
+// released from then on reach the strike line as the audio reaches them.
+void startAudioTicks(SongTiming& timing);
+
 // The song clock from the player stem's position: a position that has not moved since the
-// previous frame is carried on by the engine timer (milliseconds, wrapping at 2^32).
+// previous frame is carried on by the engine timer (milliseconds, wrapping at 2^32), and the
+// clock never goes back.
 double songClockFromPosition(std::uint32_t positionMs, double audioOffset, double previousClock,
                              std::uint32_t timerMs, std::uint32_t lastTimerMs);
 

@@ -140,6 +140,28 @@ Note* releaseNote(Stage& stage, int fret, bool hammerOn, int chordIndex, double 
     return note;
 }
 
+void keepNotesOnTime(Stage& stage, double tickPosition, double unitsPerTick, double travelTime,
+                     u32 engineMs)
+{
+    const double speed = kStrikeDistance / travelTime;
+    for (const std::vector<Note*>& notes : stage.noteLists) {
+        for (Note* note : notes) {
+            note->OnAnimate(engineMs);
+            const core::vector3df now = note->getPosition();
+            const double due = -(tickPosition - note->startTick) * unitsPerTick;
+            if (std::fabs(now.Z - due) <= kNoteTimingTolerance * speed)
+                continue;
+            const double end =
+                kStrikeDepth - (kPastStrikeMargin + stage.hitWindow + note->tailLength);
+            const core::vector3df from(now.X, now.Y, static_cast<f32>(std::max(due, end)));
+            moveFlyStraight(note, from, core::vector3df(now.X, now.Y, static_cast<f32>(end)),
+                            toAnimatorMs((from.Z - end) / speed), false);
+            note->setPosition(from);
+            note->updateAbsolutePosition();
+        }
+    }
+}
+
 void setTravelTime(Stage& stage, double travelTime)
 {
     const double speed = kStrikeDistance / travelTime;

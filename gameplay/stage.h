@@ -71,6 +71,17 @@ Note* releaseNote(Stage& stage, int fret, bool hammerOn, int chordIndex, double 
 // 300 / travelTime units per second.
 void setTravelTime(Stage& stage, double travelTime);
 
+// Keeps the notes in flight where the song's tick position puts them: a note's head is
+// unitsPerTick units short of the release point for every tick the song has passed its start
+// tick, and reaches the strike line leadTicks after it. The engine's animators move notes by
+// the engine timer, which runs on while the song clock waits for the audio to be heard, and
+// a note released between two frames starts late by part of a frame; a note that is more
+// than kNoteTimingTolerance off its place moves on from there at the speed of travelTime.
+// engineMs is the engine timer now; every note's position is brought up to that time.
+constexpr double kNoteTimingTolerance = 0.0015; // seconds
+void keepNotesOnTime(Stage& stage, double tickPosition, double unitsPerTick, double travelTime,
+                     irr::u32 engineMs);
+
 // Gives the stage its viewports and score display side; the camera takes the view's
 // proportions so that a narrow viewport does not squash the highway.
 void applyPlacement(Stage& stage, const HighwayPlacement& placement);

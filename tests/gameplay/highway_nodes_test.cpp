@@ -90,6 +90,29 @@ TEST_F(HighwayTest, ANewTravelTimeRetimesEveryNoteInFlight)
     EXPECT_FLOAT_EQ(second->getPosition().Z, -350.0f);
 }
 
+TEST_F(HighwayTest, NotesKeepToTheSongsTickPositionWhateverTheEngineTimerDoes)
+{
+    // 1000 ticks per second, 2000 lead ticks: 2 s of travel at 150 units/s, 0.15 units a tick.
+    constexpr double kUnitsPerTick = 300.0 / 2000.0;
+    Stage* stage = makeStage();
+    Note* note = releaseNote(*stage, 2, false, 0, 0.0, 2.0, 0.1);
+    note->startTick = 100;
+    // Released 30 ticks after its tick: it starts 30 ticks' way down the highway.
+    keepNotesOnTime(*stage, 130, kUnitsPerTick, 2.0, 1000);
+    EXPECT_NEAR(note->getPosition().Z, -4.5f, 0.01f);
+    // The timer runs on 100 ms while the song waits for its audio: the note waits too.
+    animateAt(1100);
+    keepNotesOnTime(*stage, 130, kUnitsPerTick, 2.0, 1100);
+    EXPECT_NEAR(note->getPosition().Z, -4.5f, 0.01f);
+    // Less than the tolerance off: the note moves on by the timer alone.
+    animateAt(1200);
+    keepNotesOnTime(*stage, 230 + 1, kUnitsPerTick, 2.0, 1200);
+    EXPECT_NEAR(note->getPosition().Z, -19.5f, 0.01f);
+    // It reaches the strike line when the song is its lead ticks past the note's tick.
+    animateAt(1100 + 1970);
+    EXPECT_NEAR(note->getPosition().Z, -300.0f, 0.2f);
+}
+
 TEST_F(HighwayTest, MarkHitLightsTheTailAndRemovesTheHead)
 {
     Stage* stage = makeStage();

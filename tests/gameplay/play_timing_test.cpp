@@ -111,6 +111,7 @@ TEST(PlayTiming, StalledChannelPositionIsCarriedOnByTheTimer)
         {"position moved", 1500, 4.0, 9000, 8990, 5.0},
         {"position stalled", 1500, 5.0, 9000, 8984, 5.016},
         {"stalled across a timer wrap", 1500, 5.0, 0x10, 0xFFFFFFF0u, 5.032},
+        {"position behind a clock the timer carried on", 1500, 5.016, 9010, 9000, 5.016},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(songClockFromPosition(c.position, 3.5, c.previousClock, c.timer, c.lastTimer),
