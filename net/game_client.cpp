@@ -209,6 +209,9 @@ bool GameClient::connectToServer(std::uint32_t address)
     Ipv4Endpoint remote;
     remote.address = address;
     remote.port = static_cast<std::uint16_t>(port_);
+    // A frame that waited for the previous one's acknowledgement would reach the other
+    // players a round trip late.
+    setNoDelay(socket);
     return connectSocket(socket, remote);
 }
 

@@ -95,6 +95,7 @@ class GameServer
     void acceptConnection(PassLock& lock);
     void refuseConnection(SocketHandle socket, std::uint32_t peerAddress, Admission admission);
     bool walkSlots();
+    bool flushQueued();
     bool closeOverdueLogin();
     void closeSlot(ClientSlot& slot, const char* reason);
     void shutdownAllSlots();

@@ -64,6 +64,8 @@ void GameServer::runPass(PassLock& lock)
         }
         while (walkSlots()) {
         }
+        while (flushQueued()) {
+        }
     }
     // After the reads, so a login that completes in this pass is never cut off.
     while (closeOverdueLogin()) {
@@ -149,6 +151,8 @@ ClientSlot* GameServer::adoptConnection(SocketHandle socket, std::uint32_t peerA
         out("WARNING: More than 63 client connections accepted.  This will not work reliably "
             "on some Winsock stacks!");
     setNonBlocking(socket, true);
+    // Relayed frames leave at once instead of waiting for the client's acknowledgements.
+    setNoDelay(socket);
     return clients_.back().get();
 }
 
@@ -176,6 +180,19 @@ bool GameServer::walkSlots()
                 closeSlot(slot, "Write error");
                 return true;
             }
+        }
+    }
+    return false;
+}
+
+// Sends what this pass queued for every slot, so relayed frames leave now rather than after
+// the next wait; true when a slot was closed, so the walk starts again from the first slot.
+bool GameServer::flushQueued()
+{
+    for (const std::unique_ptr<ClientSlot>& entry : clients_) {
+        if (!flush(*entry)) {
+            closeSlot(*entry, "Write error");
+            return true;
         }
     }
     return false;

@@ -15,6 +15,38 @@ const char kDroppedFrame[] = "Send buffer to small, packet was dropped.";
 // this often per client, so such a client cannot make the server spend its time logging.
 constexpr std::chrono::seconds kDropLogInterval{1};
 
+// Called under sendLock_: sends what the slot's buffer holds, as much as the socket takes now.
+// False on a failure other than a full socket; its code is kept for the closing step.
+bool sendBuffered(ClientSlot& slot)
+{
+    if (slot.sendCount == 0)
+        return true;
+    const int sent = sendSocket(slot.socket, slot.sendBuffer.data(), slot.sendCount);
+    if (sent < 0) {
+        const int code = lastSocketError();
+        if (code == kSockWouldBlock)
+            return true;
+        slot.lastError = code;
+        return false;
+    }
+    std::memmove(slot.sendBuffer.data(), slot.sendBuffer.data() + sent,
+                 static_cast<std::size_t>(slot.sendCount - sent));
+    slot.sendCount -= sent;
+    return true;
+}
+
+// Called under sendLock_: true when `length` more bytes fit into the slot's send buffer. When
+// they do not, what the buffer holds goes to the socket first, so a burst of frames is
+// dropped only once the socket itself is full. A failed send leaves the bytes where they are:
+// the slot is closed when its buffer is flushed next.
+bool makeRoom(ClientSlot& slot, int length)
+{
+    if (slot.sendCount + length <= kSendBufferSize)
+        return true;
+    sendBuffered(slot);
+    return slot.sendCount + length <= kSendBufferSize;
+}
+
 // Called under sendLock_ for a dropped frame; true when the line is due.
 bool dropLogDue(ClientSlot& slot)
 {
@@ -48,20 +80,7 @@ bool GameServer::receive(ClientSlot& slot)
 bool GameServer::flush(ClientSlot& slot)
 {
     std::lock_guard<std::mutex> lock(sendLock_);
-    if (slot.sendCount == 0)
-        return true;
-    const int sent = sendSocket(slot.socket, slot.sendBuffer.data(), slot.sendCount);
-    if (sent < 0) {
-        const int code = lastSocketError();
-        if (code == kSockWouldBlock)
-            return true;
-        slot.lastError = code;
-        return false;
-    }
-    std::memmove(slot.sendBuffer.data(), slot.sendBuffer.data() + sent,
-                 static_cast<std::size_t>(slot.sendCount - sent));
-    slot.sendCount -= sent;
-    return true;
+    return sendBuffered(slot);
 }
 
 void GameServer::sendTo(ClientSlot& slot, const Message& message)
@@ -71,7 +90,7 @@ void GameServer::sendTo(ClientSlot& slot, const Message& message)
     bool logDrop = false;
     {
         std::lock_guard<std::mutex> lock(sendLock_);
-        dropped = slot.sendCount + length > kSendBufferSize;
+        dropped = !makeRoom(slot, length);
         if (dropped) {
             logDrop = dropLogDue(slot);
         } else {
@@ -94,7 +113,7 @@ void GameServer::relayTo(const ClientSlot& source, ClientSlot& target)
     bool logDrop = false;
     {
         std::lock_guard<std::mutex> lock(sendLock_);
-        if (target.sendCount + length > kSendBufferSize) {
+        if (!makeRoom(target, length)) {
             logDrop = dropLogDue(target);
         } else {
             std::uint8_t* end = target.sendBuffer.data() + target.sendCount;

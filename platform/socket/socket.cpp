@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -71,6 +72,12 @@ bool allowAddressReuse(SocketHandle socket)
 {
     const int on = 1;
     return succeeded(::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on));
+}
+
+bool setNoDelay(SocketHandle socket)
+{
+    const int on = 1;
+    return succeeded(::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on));
 }
 
 bool bindSocket(SocketHandle socket, const Ipv4Endpoint& local)

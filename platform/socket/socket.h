@@ -28,6 +28,9 @@ SocketHandle createTcpSocket();
 // Lets a restarted server bind its port while old connections linger in TIME_WAIT, as
 // Winsock does; binding a port another socket listens on still fails.
 bool allowAddressReuse(SocketHandle socket);
+// Sends each frame at once rather than holding small ones back to join later data (Nagle's
+// algorithm): the game's frames are small and late ones are worthless.
+bool setNoDelay(SocketHandle socket);
 bool bindSocket(SocketHandle socket, const Ipv4Endpoint& local);
 // Listens with the largest backlog the system allows.
 bool listenSocket(SocketHandle socket);

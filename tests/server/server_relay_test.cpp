@@ -196,6 +196,44 @@ TEST_F(RelayTest, SplitFramesAndSeveralFramesPerSend)
     EXPECT_EQ(bob->readFrame(), byteFrame(3, MessageId::FileCheck, 1));
 }
 
+// 63 players who all watch the song each report their score at the same moment: every other
+// player receives all 62 reports, although they do not fit into one send buffer together.
+TEST_F(ServerTest, ABurstOfReportsFromEveryPlayerReachesEveryoneWhole)
+{
+    constexpr int kPlayers = 63;
+    startServer(kPlayers);
+    std::vector<std::unique_ptr<TestClient>> players;
+    for (int i = 0; i < kPlayers; ++i) {
+        std::vector<TestClient*> members;
+        for (const auto& player : players)
+            members.push_back(player.get());
+        players.push_back(join("P" + std::to_string(i + 1), members));
+    }
+    for (int i = 0; i < kPlayers; ++i)
+        ASSERT_TRUE(players[i]->send(byteFrame(i + 1, MessageId::WatchPlay, 1)));
+    // The server has handled every WatchPlay once a chat line from the last player arrives.
+    ASSERT_TRUE(players.back()->send(textFrame(kPlayers, "go")));
+    for (int i = 0; i < kPlayers - 1; ++i)
+        ASSERT_FALSE(players[i]->readUntil(MessageId::TextMessage).empty());
+
+    for (int i = 0; i < kPlayers; ++i)
+        ASSERT_TRUE(
+            players[i]->send(scoreFrame(i + 1, MessageId::ScoreReport, i + 1.0, i + 1, i + 1)));
+    for (int i = 0; i < kPlayers; ++i) {
+        std::vector<bool> from(kPlayers + 1, false);
+        for (int got = 0; got < kPlayers - 1; ++got) {
+            const Bytes frame = players[i]->readFrame();
+            ASSERT_FALSE(frame.empty()) << "player " << i + 1 << " got " << got << " reports";
+            ASSERT_EQ(idOf(frame), MessageId::ScoreReport);
+            EXPECT_EQ(frame, scoreFrame(frame[0], MessageId::ScoreReport, frame[0] + 0.0, frame[0],
+                                        frame[0]));
+            from[frame[0]] = true;
+        }
+        EXPECT_FALSE(from[i + 1]) << "not back to the sender";
+    }
+    EXPECT_EQ(log.count(LogStream::Error, "Send buffer to small, packet was dropped."), 0);
+}
+
 TEST_F(ServerTest, LoginSplitAcrossSendsIsHandledOnce)
 {
     startServer();
