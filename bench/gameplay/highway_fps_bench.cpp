@@ -1,15 +1,19 @@
 // Frames per second of highways full of notes, drawn with OpenGL the way the play loop
-// draws them. Run under an X display (xvfb-run) from the folder that holds data/, or with
+// draws them, beside the floor: a frame that only clears and draws the full-screen
+// background, measured in the same run ("vs_floor" is the highway frame rate as a share of
+// the floor's). Run under an X display (xvfb-run) from the folder that holds data/, or with
 // FBZ_GAME_DIR naming it.
 
 #include "gameplay/highway_layout.h"
 #include "gameplay/play_assets.h"
+#include "gameplay/play_background.h"
 #include "gameplay/stage.h"
 #include "gameplay/theme.h"
 
 #include <benchmark/benchmark.h>
 #include <irrlicht.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <unistd.h>
 #include <vector>
@@ -20,10 +24,15 @@ namespace
 using namespace irr;
 
 constexpr double kTravelTime = 1.5;
+constexpr s32 kScreenWidth = 1024;
+constexpr s32 kScreenHeight = 768;
+constexpr int kFloorFrames = 200;
 
 struct Scene {
     IrrlichtDevice* device = nullptr;
     fbz::Theme theme;
+    fbz::BackgroundImage background;
+    bool hasBackground = false;
     std::vector<fbz::Stage*> stages;
 };
 
@@ -35,7 +44,7 @@ Scene* openScene()
         auto* s = new Scene;
         SIrrlichtCreationParameters params;
         params.DriverType = video::EDT_OPENGL;
-        params.WindowSize = core::dimension2d<u32>(1024, 768);
+        params.WindowSize = core::dimension2d<u32>(kScreenWidth, kScreenHeight);
         params.Bits = 32;
         params.Vsync = false;
         s->device = createDeviceEx(params);
@@ -45,6 +54,8 @@ Scene* openScene()
         fbz::preparePlayScreen(s->device);
         fbz::loadPlayTheme(s->theme, s->device->getFileSystem());
         fbz::setPlayFog(s->device->getVideoDriver());
+        s->hasBackground = fbz::loadPlayBackground(s->device->getVideoDriver(), kScreenWidth,
+                                                   kScreenHeight, s->background);
         return s;
     }();
     return scene;
@@ -82,28 +93,57 @@ void clearStages(Scene& scene)
     scene.stages.clear();
 }
 
-// One frame as the play loop draws it: every stage into its viewport with its camera.
+// One frame as the play loop draws it: the background, then every stage into its viewport
+// with its camera. Without stages it is the floor.
 void drawFrame(Scene& scene)
 {
     video::IVideoDriver* driver = scene.device->getVideoDriver();
     scene::ISceneManager* manager = scene.device->getSceneManager();
     scene.device->run();
     driver->beginScene(true, true, video::SColor(0xff000000));
+    if (scene.hasBackground)
+        driver->draw2DImage(scene.background.texture,
+                            core::position2d<s32>(scene.background.x, scene.background.y));
     for (fbz::Stage* stage : scene.stages) {
         manager->setActiveCamera(stage->camera);
         driver->setViewPort(stage->viewRect);
         manager->drawAll();
     }
-    driver->setViewPort(core::rect<s32>(0, 0, 1024, 768));
+    driver->setViewPort(core::rect<s32>(0, 0, kScreenWidth, kScreenHeight));
     driver->endScene();
+}
+
+// Frames a second of the floor, drawn now in the same window.
+double floorFps(Scene& scene)
+{
+    std::vector<fbz::Stage*> stages;
+    stages.swap(scene.stages);
+    for (fbz::Stage* stage : stages)
+        stage->setVisible(false);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kFloorFrames; ++i)
+        drawFrame(scene);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (fbz::Stage* stage : stages)
+        stage->setVisible(true);
+    scene.stages.swap(stages);
+    return kFloorFrames / seconds;
 }
 
 void runFrames(benchmark::State& state, Scene& scene)
 {
+    const double floorBefore = floorFps(scene);
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         drawFrame(scene);
-    state.counters["fps"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double fps = static_cast<double>(state.iterations()) / seconds;
+    const double floor = (floorBefore + floorFps(scene)) / 2;
+    state.counters["fps"] = fps;
+    state.counters["floor_fps"] = floor;
+    state.counters["vs_floor"] = fps / floor;
 }
 
 void BM_OneHighway200Notes(benchmark::State& state)
@@ -114,7 +154,8 @@ void BM_OneHighway200Notes(benchmark::State& state)
         return;
     }
     fbz::Stage* stage = addStage(*scene, 0, 200);
-    fbz::applyPlacement(*stage, fbz::placeHighways(0, 1024, 768, fbz::HighwayLayout::PiP)[0]);
+    fbz::applyPlacement(
+        *stage, fbz::placeHighways(0, kScreenWidth, kScreenHeight, fbz::HighwayLayout::PiP)[0]);
     runFrames(state, *scene);
     clearStages(*scene);
 }
@@ -127,7 +168,8 @@ void BM_LocalAndEightOthersInPiP(benchmark::State& state)
         state.SkipWithError("no OpenGL window");
         return;
     }
-    const auto placements = fbz::placeHighways(8, 1024, 768, fbz::HighwayLayout::PiP);
+    const auto placements =
+        fbz::placeHighways(8, kScreenWidth, kScreenHeight, fbz::HighwayLayout::PiP);
     for (int i = 0; i <= 8; ++i)
         fbz::applyPlacement(*addStage(*scene, i, i == 0 ? 200 : 60), placements[i]);
     runFrames(state, *scene);
