@@ -8,6 +8,7 @@
 #include "menus/gui_server_list.h"
 #include "menus/menu_ids.h"
 
+#include <cstring>
 #include <string>
 
 namespace fbz::test
@@ -207,6 +208,17 @@ TEST_F(MenuEvents, TheBackgroundAndTheMainButtonsNeverRise)
     environment->setFocus(nullptr);
     input->click(button(menu_id::kQuit));
     EXPECT_EQ(stacking(), before);
+}
+
+TEST_F(MenuEvents, AJoystickReportIsNotedAndPassedOn)
+{
+    input->pressAndRelease(1000, 900);
+    irr::SEvent joystick;
+    std::memset(&joystick, 0, sizeof(joystick));
+    joystick.EventType = irr::EET_JOYSTICK_INPUT_EVENT;
+    ::testing::internal::CaptureStdout();
+    menu->OnEvent(joystick);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "test\n");
 }
 
 // ---- mode box -----------------------------------------------------------------------------

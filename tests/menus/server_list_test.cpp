@@ -71,6 +71,13 @@ class ServerList : public MainMenuTest
             count += FakeMasterServer::pathOf(request) == "/list2.php" ? 1 : 0;
         return count;
     }
+    std::size_t listAnswers() const
+    {
+        std::size_t count = 0;
+        for (const std::string& event : master->events())
+            count += event == "answered /list2.php" ? 1 : 0;
+        return count;
+    }
     std::wstring cell(irr::u32 row, irr::u32 column)
     {
         return list->table()->getCellText(row, column);
@@ -176,6 +183,24 @@ TEST_F(ServerList, UpdateWaitsForTheResultAndASecondPressStartsNothing)
     ASSERT_TRUE(waitForOutcome());
     EXPECT_EQ(list->table()->getRowCount(), 2);
     EXPECT_EQ(listRequests(), before + 1);
+}
+
+TEST_F(ServerList, AMenuGoneBeforeTheAnswerLeavesTheRetrievalHarmless)
+{
+    answerList({kTwoServers, true, false, std::chrono::milliseconds(500)});
+    open();
+    const std::size_t answeredBefore = listAnswers();
+    input->click(list->updateButton());
+    menu->remove();
+    menu->drop();
+    menu = nullptr;
+    // The retrieval ends on its own with its client and result slot; nothing of the menu is
+    // touched (the sanitizers would say so).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (listAnswers() == answeredBefore && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GT(listAnswers(), answeredBefore);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
 TEST(ServerListReply, OutcomeOfEachResult)
