@@ -9,6 +9,7 @@
 #include "menus/menu_ids.h"
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 namespace fbz::test
@@ -67,6 +68,11 @@ struct PortCase {
     const wchar_t* port;
     bool accepted;
 };
+
+void PrintTo(const PortCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class StartPort : public MenuEvents, public ::testing::WithParamInterface<PortCase>
 {

@@ -7,6 +7,7 @@
 #include "menus/menu_ids.h"
 
 #include <cstring>
+#include <ostream>
 
 namespace fbz::test
 {
@@ -124,6 +125,11 @@ struct OutOfRange {
     void (*store)(GameSettings&);
     bool (*saved)(const GameSettings&);
 };
+
+void PrintTo(const OutOfRange& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class MenuSettingsOutOfRange : public MenuSettings, public ::testing::WithParamInterface<OutOfRange>
 {
