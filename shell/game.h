@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/match_state.h"
+
 #include "persistence/game_settings.h"
 #include "platform/display/display_modes.h"
 #include "platform/sound/sound_system.h"
@@ -29,6 +31,7 @@ namespace fbz
 
 class GUIMainMenu;
 class MainEventReceiver;
+class MatchHooks;
 struct PlayResources;
 struct Theme;
 
@@ -55,8 +58,10 @@ struct Game {
     // Every mode the display offers, in the probe's order; settings.videoMode counts only
     // those at least 640 pixels wide.
     std::vector<DisplayMode> displayModes;
-    GUIMainMenu* mainMenu = nullptr;               // the menu screen, a child of the GUI root
+    GUIMainMenu* mainMenu = nullptr; // the menu screen, a child of the GUI root
+    MatchState matchState;
     irr::IEventReceiver* inGameReceiver = nullptr; // none until a song is set up
+    MatchHooks* matchHooks = nullptr;              // the songs' line to the match
     MainEventReceiver* mainReceiver = nullptr;
 };
 

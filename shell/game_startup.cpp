@@ -1,3 +1,4 @@
+#include "shell/client_match_hooks.h"
 #include "shell/error_log.h"
 #include "shell/game.h"
 #include "shell/main_event_receiver.h"
@@ -143,7 +144,8 @@ void prepareSongChooser(Game& game)
 
 void createMainReceiver(Game& game)
 {
-    game.mainReceiver = new MainEventReceiver(game);
+    game.matchHooks = new ClientMatchHooks(game);
+    game.mainReceiver = new MainEventReceiver(game.matchState, *game.mainMenu, game);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "shell/main_event_receiver.h"
 
 #include "shell/game.h"
+#include "shell/match_messages.h"
 
 #include "menus/gui_main_menu.h"
 #include "menus/menu_command.h"
@@ -8,15 +9,23 @@
 namespace fbz
 {
 
-MainEventReceiver::MainEventReceiver(Game& game) : game(game) {}
+MainEventReceiver::MainEventReceiver(MatchState& match, GUIMainMenu& menu, Game& game)
+    : match_(match), menu_(menu), game_(game)
+{
+}
+
+GameLobby& MainEventReceiver::lobby() const
+{
+    return *menu_.lobby();
+}
 
 bool MainEventReceiver::OnEvent(const irr::SEvent& event)
 {
     // Escape from the menus returns to a song that is still running.
     if (event.EventType == irr::EET_KEY_INPUT_EVENT && event.KeyInput.Key == irr::KEY_ESCAPE &&
         event.KeyInput.PressedDown) {
-        if (game.playing)
-            installInGameReceiver(game);
+        if (game_.playing && installInGameReceiver(game_))
+            menu_.setVisible(false);
         return true;
     }
     if (event.EventType == irr::EET_JOYSTICK_INPUT_EVENT)
@@ -24,17 +33,56 @@ bool MainEventReceiver::OnEvent(const irr::SEvent& event)
     MenuCommand command;
     if (!readMenuCommand(event, command))
         return false;
-    switch (command) {
+    return onCommand(static_cast<irr::s32>(command));
+}
+
+bool MainEventReceiver::onCommand(irr::s32 code)
+{
+    switch (static_cast<MenuCommand>(code)) {
+    case MenuCommand::HostGame:
+        hostGame();
+        return true;
+    case MenuCommand::JoinServer:
+        joinServer();
+        return true;
+    case MenuCommand::LeaveLobby:
+        leaveMatch();
+        return true;
+    case MenuCommand::SendChat:
+        sendChat();
+        return true;
+    case MenuCommand::ToggleReady:
+        toggleReady();
+        return true;
     case MenuCommand::QuitGame:
-        game.mainMenu->applyToSettings();
-        game.mainMenu->menuActive = false;
-        game.quit = true;
+        quitGame();
+        return true;
+    case MenuCommand::SongChosen:
+        songChosen();
+        return true;
+    case MenuCommand::ShowSongChooser:
+        showSongChooser();
+        return true;
+    case MenuCommand::InstrumentChanged:
+        chooseInstrument();
+        return true;
+    case MenuCommand::ModeChanged:
+        chooseMode();
+        return true;
+    case MenuCommand::StartMatch:
+        startMatch();
+        return true;
+    case MenuCommand::NetworkTick:
+        handleReceivedFrames(game_);
         return true;
     case MenuCommand::SaveSettings:
-        saveSettings(game);
+        saveSettings(game_);
+        return true;
+    case MenuCommand::JoinListedServer:
+        joinListedServer();
         return true;
     default:
-        return false;
+        return false; // the sustain tick belongs to the in-game receiver
     }
 }
 
@@ -43,12 +91,12 @@ bool MainEventReceiver::OnEvent(const irr::SEvent& event)
 // receiver through the GUI root, and is not handed on a second time.
 bool MainEventReceiver::handJoystickToFocus(const irr::SEvent& event)
 {
-    irr::gui::IGUIElement* focus = game.guiEnvironment->getFocus();
-    if (handingOnJoystick || focus == nullptr)
+    irr::gui::IGUIElement* focus = game_.guiEnvironment->getFocus();
+    if (handingOnJoystick_ || focus == nullptr)
         return false;
-    handingOnJoystick = true;
+    handingOnJoystick_ = true;
     const bool taken = focus->OnEvent(event);
-    handingOnJoystick = false;
+    handingOnJoystick_ = false;
     return taken;
 }
 

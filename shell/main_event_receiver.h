@@ -1,25 +1,64 @@
 #pragma once
-
+// The receiver installed while menus are shown: it carries out the commands the menu
+// windows post as user events (hosting, joining, leaving, chatting, going ready, choosing
+// the song, instrument and mode, starting, quitting, saving), and lets Escape return to a
+// running song. It keeps no state of its own. Main thread only, inside the engine's event
+// dispatch; the fixed waits give the server and client threads time to start or stop.
 #include <irrlicht.h>
+
+#include <string>
 
 namespace fbz
 {
 
 struct Game;
+struct MatchState;
+class GUIMainMenu;
+class GameLobby;
 
-// The receiver installed while menus are shown: it carries out the commands the menu
-// windows post as user events.
+// The server a single-player song is played on: one slot, LAN only.
+constexpr const char* kSinglePlayerServerName = "singleplayer";
+
 class MainEventReceiver : public irr::IEventReceiver
 {
   public:
-    explicit MainEventReceiver(Game& game);
+    MainEventReceiver(MatchState& match, GUIMainMenu& menu, Game& game);
     bool OnEvent(const irr::SEvent& event) override;
 
   private:
+    bool onCommand(irr::s32 code);
     bool handJoystickToFocus(const irr::SEvent& event);
 
-    Game& game;
-    bool handingOnJoystick = false;
+    // match_commands.cpp
+    void hostGame();
+    void joinServer();
+    void leaveMatch();
+    void closeConnection();
+    void quitGame();
+    void joinListedServer();
+    void connectClient(const char* host, int port);
+    int portFromBox() const;
+
+    // lobby_commands.cpp
+    void sendChat();
+    void toggleReady();
+    void chooseInstrument();
+    void chooseMode();
+    void startMatch();
+
+    // song_commands.cpp
+    void songChosen();
+    void lobbySongChosen(const std::string& directory);
+    void singleSongChosen(const std::string& directory);
+    void showSongChooser();
+    void startSinglePlayerServer();
+
+    GameLobby& lobby() const;
+
+    MatchState& match_;
+    GUIMainMenu& menu_;
+    Game& game_;
+    bool handingOnJoystick_ = false;
 };
 
 } // namespace fbz

@@ -1,5 +1,6 @@
 #include "shell/game.h"
 #include "shell/main_event_receiver.h"
+#include "shell/match_messages.h"
 
 #include "menus/gui_main_menu.h"
 #include "menus/menu_command.h"
@@ -73,6 +74,7 @@ void runFrame(bool idle, Game& game)
     }
     game.soundSystem->update();
     drawFrame(game);
+    handleReceivedFrames(game);
 }
 
 void installMainReceiver(Game& game)

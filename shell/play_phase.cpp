@@ -1,13 +1,286 @@
+// The play phase: the match's song becomes a chart, four streams, the highways and the
+// in-game receiver; a network match waits for the server's go; the song plays; the
+// highscore is stored and the result reported; the menus come back.
 #include "shell/game.h"
+#include "shell/match_state.h"
+
+#include "charts/chart.h"
+#include "gameplay/in_game_event_receiver.h"
+#include "gameplay/play_resources.h"
+#include "gameplay/play_setup.h"
+#include "gameplay/play_song.h"
+#include "gameplay/score_record.h"
+#include "gameplay/sound_stream.h"
+#include "menus/game_lobby.h"
+#include "menus/gui_dir_open_dialog.h"
+#include "menus/gui_main_menu.h"
+#include "net/messages.h"
+#include "persistence/code_page_text.h"
+#include "persistence/song_database.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <cwchar>
+#include <memory>
+#include <string>
 
 namespace fbz
 {
-
-// A song is played only once the song chooser and the match state can name one; until then
-// the lookup of the match's song finds nothing and the phase ends before loading anything.
-int runPlayPhase(Game&)
+namespace
 {
+
+// Seconds a match waits for the server's go before asking again, every frame from then on.
+constexpr std::time_t kSynchResendSeconds = 10;
+// Highscore slots: four per instrument, guitar first.
+constexpr int kSlotsPerInstrument = 4;
+
+// What the play phase loads for one song and releases when it ends.
+struct SongSetup {
+    char directory[kPathSize] = {};
+    std::unique_ptr<Chart> chart;
+    std::unique_ptr<SoundStream> rhythm, guitar, song, drums;
+    SoundStream* playerStem = nullptr;
+    SoundStream* otherStem = nullptr;
+    bool cooperative = false;
+};
+
+MatchState& match(Game& game)
+{
+    return game.matchState;
+}
+
+GameLobby& lobby(Game& game)
+{
+    return *game.mainMenu->lobby();
+}
+
+void send(Game& game, const Message& message)
+{
+    sendToServer(match(game), message);
+}
+
+void sendWatchPlay(Game& game, bool watching)
+{
+    Message message;
+    makeByteMessage(message, MessageId::WatchPlay, watching ? 1 : 0);
+    send(game, message);
+}
+
+void sendSynchStart(Game& game)
+{
+    Message message;
+    makeEmptyMessage(message, MessageId::SynchStart);
+    send(game, message);
+}
+
+bool findSongDirectory(Game& game, SongSetup& setup)
+{
+    return game.mainMenu->songChooser()->songDatabase().findSongDirectory(
+        match(game).songId, setup.directory, sizeof(setup.directory));
+}
+
+void clampVolume(Game& game)
+{
+    game.settings.volume = std::clamp(game.settings.volume, 0.0f, 1.0f);
+    setMasterVolume(*game.soundSystem, game.settings.volume);
+}
+
+// Without an own record (not logged in yet) the settings' instrument stays.
+void takeInstrumentAndDifficulty(Game& game)
+{
+    const MatchState& state = match(game);
+    const auto own = state.players.find(ownId(state));
+    if (own != state.players.end() && own->first != kServerId)
+        game.settings.instrument = own->second.instrument;
+    game.settings.difficulty = state.difficulty;
+}
+
+// Instruments and difficulties come from the network too; only the ones a chart can hold
+// are looked up in it.
+bool loadChart(Game& game, SongSetup& setup)
+{
+    const int instrument = game.settings.instrument;
+    const int difficulty = game.settings.difficulty;
+    setup.chart = std::make_unique<Chart>(std::string(setup.directory) + "/notes.mid");
+    buildNotes(*setup.chart, difficulty);
+    const bool playable = instrument >= 0 && instrument < kInstrumentCount && difficulty >= 0 &&
+                          difficulty < kDifficultyCount &&
+                          setup.chart->available[instrument][difficulty];
+    if (!playable)
+        std::fputs("Song not available for this instrument/difficulty.\n", stdout);
+    return playable;
+}
+
+std::unique_ptr<SoundStream> openStem(Game& game, const SongSetup& setup, const char* file)
+{
+    auto stream = std::make_unique<SoundStream>(*game.soundSystem);
+    stream->open((std::string(setup.directory) + "/" + file).c_str(), game.settings.stream);
+    return stream;
+}
+
+// The played stem is the instrument's own: guitar.ogg, or rhythm.ogg for the bass.
+void openStems(Game& game, SongSetup& setup)
+{
+    setup.rhythm = openStem(game, setup, "rhythm.ogg");
+    setup.guitar = openStem(game, setup, "guitar.ogg");
+    setup.song = openStem(game, setup, "song.ogg");
+    setup.drums = openStem(game, setup, "drums.ogg");
+    const bool bass = game.settings.instrument == kBass;
+    setup.playerStem = bass ? setup.rhythm.get() : setup.guitar.get();
+    setup.otherStem = bass ? setup.guitar.get() : setup.rhythm.get();
+}
+
+void returnToAppDirectory(Game& game)
+{
+    game.device->getFileSystem()->changeWorkingDirectoryTo(game.appDirectory);
+}
+
+// The receiver of the last song is replaced here; it was kept so that Escape could return
+// to its song.
+void createInGameReceiver(Game& game)
+{
+    delete game.inGameReceiver;
+    auto* receiver = new InGameEventReceiver(*game.playResources, *game.matchHooks, [&game] {
+        game.mainMenu->setVisible(true);
+        installMainReceiver(game);
+    });
+    receiver->applyBindings(game.settings);
+    game.inGameReceiver = receiver;
+}
+
+// Other players' instruments come from the network; a number that is no instrument shows a
+// guitar highway.
+void buildHighways(Game& game)
+{
+    std::vector<StagePlayer> players;
+    for (const auto& [id, record] : match(game).players) {
+        const bool instrument = record.instrument == kGuitar || record.instrument == kBass;
+        players.push_back({id, record.name, instrument ? record.instrument : kGuitar});
+    }
+    buildStages(*game.playResources, game.settings, ownId(match(game)), players);
+}
+
+bool cooperativeSelected(Game& game)
+{
+    irr::gui::IGUIComboBox* modeBox = lobby(game).modeBox();
+    const wchar_t* mode = modeBox->getItem(static_cast<irr::u32>(modeBox->getSelected()));
+    return mode != nullptr && std::wcscmp(mode, L"Cooperative") == 0;
+}
+
+bool connectionLost(Game& game)
+{
+    const MatchState& state = match(game);
+    return !state.connected || !state.client || !state.client->running();
+}
+
+// Frames run until the server's go. A connection that ends (or is left) meanwhile would
+// never bring it: the wait ends and the song is not played.
+bool waitForStart(Game& game)
+{
+    const std::time_t waitStart = std::time(nullptr);
+    while (game.waitingForStart) {
+        if (connectionLost(game)) {
+            game.waitingForStart = false;
+            return false;
+        }
+        if (std::time(nullptr) - waitStart > kSynchResendSeconds)
+            sendSynchStart(game);
+        runFrame(false, game);
+    }
+    return true;
+}
+
+ScoreRecord* play(Game& game, SongSetup& setup)
+{
+    game.playing = true;
+    ScoreRecord* result =
+        playSong(setup.cooperative, *game.playResources, match(game).connected != 0,
+                 game.settings.showPlayer2 > 0, *setup.chart, setup.song.get(), setup.playerStem,
+                 setup.otherStem, setup.drums.get(), game.settings.speedMultiplier);
+    game.playing = false;
+    return result;
+}
+
+int highscoreSlot(const Game& game)
+{
+    const int difficulty = game.settings.difficulty;
+    return game.settings.instrument == kGuitar ? difficulty : difficulty + kSlotsPerInstrument;
+}
+
+void reportResult(Game& game, const SongSetup& setup, const ScoreRecord& result)
+{
+    const std::int32_t score = truncatedScore(result.score);
+    game.mainMenu->songChooser()->songDatabase().updateEntry(setup.directory, highscoreSlot(game),
+                                                             score);
+    if (result.judged <= 0)
+        return;
+    const std::wstring name = toWide(game.settings.playerName);
+    wchar_t line[kTextFieldSize + kNameFieldSize] = {};
+    std::swprintf(line, sizeof(line) / sizeof(line[0]), L"%ls: Score: %d Accuracy: %f",
+                  name.c_str(), score, accuracyPercent(result.hits, result.judged));
+    ScoreFields fields;
+    fields.level = result.level;
+    fields.streak = result.streak;
+    fields.bestStreak = result.bestStreak;
+    fields.score = result.score;
+    fields.hits = result.hits;
+    fields.judged = result.judged;
+    Message report;
+    makeScore(report, MessageId::EndOfSongReport, fields);
+    send(game, report);
+    // The line is shown as it is, never read as a format.
+    lobby(game).addChatLine(L"%ls", {line});
+}
+
+void tearDown(Game& game)
+{
+    game.playResources->songRunning = 1;
+    removeStages(*game.playResources);
+    installMainReceiver(game);
+}
+
+// A phase that ends before the song leaves no wait behind for the next one.
+int endBeforePlaying(Game& game)
+{
+    game.waitingForStart = false;
     return 0;
+}
+
+} // namespace
+
+int runPlayPhase(Game& game)
+{
+    SongSetup setup;
+    if (!findSongDirectory(game, setup))
+        return endBeforePlaying(game);
+    copyToField(setup.directory, game.settings.songDirectory, sizeof(game.settings.songDirectory));
+    clampVolume(game);
+    takeInstrumentAndDifficulty(game);
+    if (!loadChart(game, setup))
+        return endBeforePlaying(game);
+    game.mainMenu->songChooser()->stopPreview();
+    openStems(game, setup);
+    returnToAppDirectory(game);
+    createInGameReceiver(game);
+    buildHighways(game);
+    installInGameReceiver(game);
+    setup.cooperative = cooperativeSelected(game);
+    sendSynchStart(game);
+    if (!waitForStart(game)) {
+        tearDown(game);
+        return 0;
+    }
+    game.mainMenu->setVisible(false);
+    sendWatchPlay(game, true);
+    ScoreRecord* result = play(game, setup);
+    sendWatchPlay(game, false);
+    if (result != nullptr)
+        reportResult(game, setup, *result);
+    else
+        lobby(game).addChatLine(L"An error occured while trying to play.");
+    tearDown(game);
+    return 1;
 }
 
 } // namespace fbz

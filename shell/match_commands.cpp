@@ -1,0 +1,139 @@
+// Hosting, joining, leaving and quitting.
+#include "shell/game.h"
+#include "shell/main_event_receiver.h"
+#include "shell/match_state.h"
+
+#include "gameplay/play_resources.h"
+#include "menus/game_lobby.h"
+#include "menus/gui_main_menu.h"
+#include "menus/gui_server_list.h"
+#include "persistence/code_page_text.h"
+
+#include <chrono>
+#include <cwchar>
+#include <thread>
+
+namespace fbz
+{
+namespace
+{
+
+constexpr auto kServerStartWait = std::chrono::milliseconds(250);
+constexpr auto kLeaveWait = std::chrono::milliseconds(500);
+constexpr const char* kLoopback = "127.0.0.1";
+constexpr int kDecimal = 10;
+constexpr irr::s32 kConnectToServerMode = 1;
+
+void showInFront(irr::gui::IGUIElement& window)
+{
+    window.setVisible(true);
+    if (window.getParent() != nullptr)
+        window.getParent()->bringToFront(&window);
+}
+
+} // namespace
+
+int MainEventReceiver::portFromBox() const
+{
+    return static_cast<int>(std::wcstol(menu_.portEdit()->getText(), nullptr, kDecimal));
+}
+
+// A new connection starts with an empty lobby: only the server's record is kept.
+void MainEventReceiver::connectClient(const char* host, int port)
+{
+    char name[kNameFieldSize] = {};
+    toMultibyte(menu_.playerNameEdit()->getText(), name, sizeof(name));
+    forgetPlayers(match_);
+    match_.client = std::make_unique<GameClient>(host, name, port);
+    match_.client->start();
+}
+
+void MainEventReceiver::hostGame()
+{
+    leaveMatch();
+    menu_.applyToSettings();
+    const GameSettings& settings = game_.settings;
+    const int port = portFromBox();
+    match_.server = std::make_unique<GameServer>(settings.serverName, port, settings.maxPlayers,
+                                                 settings.lanOnly);
+    match_.server->start(settings.lanOnly);
+    std::this_thread::sleep_for(kServerStartWait);
+    connectClient(kLoopback, port);
+    match_.connected = 1;
+    match_.hosting = 1;
+    lobby().addChatLine(L">Connecting...");
+    showInFront(lobby());
+}
+
+void MainEventReceiver::joinServer()
+{
+    leaveMatch();
+    char address[kAddressSize] = {};
+    toMultibyte(menu_.ipEdit()->getText(), address, sizeof(address));
+    connectClient(address, portFromBox());
+    match_.connected = 1;
+    lobby().addChatLine(L">Connecting...");
+    showInFront(lobby());
+}
+
+// The connection and the own server end; the multiplayer page can start again.
+void MainEventReceiver::closeConnection()
+{
+    match_.connected = 0;
+    if (match_.client)
+        match_.client->stop();
+    if (match_.hosting) {
+        match_.hosting = 0;
+        if (match_.server)
+            match_.server->stop();
+    }
+    menu_.startButton()->setEnabled(true);
+    menu_.modeBox()->setEnabled(true);
+    lobby().setVisible(false);
+}
+
+void MainEventReceiver::leaveMatch()
+{
+    if (!match_.connected)
+        return;
+    closeConnection();
+    game_.playResources->songRunning = 0;
+    std::this_thread::sleep_for(kLeaveWait);
+}
+
+void MainEventReceiver::quitGame()
+{
+    if (match_.connected) {
+        closeConnection();
+        std::this_thread::sleep_for(kLeaveWait);
+    }
+    menu_.applyToSettings();
+    menu_.menuActive = false;
+    game_.playResources->songRunning = 0;
+    game_.quit = true;
+}
+
+// The own single-player server does not count as hosting here: after a song alone, joining
+// a listed server simply leaves it, as joining by address does.
+void MainEventReceiver::joinListedServer()
+{
+    const bool hostingMatch =
+        match_.hosting && match_.server && match_.server->name() != kSinglePlayerServerName;
+    if (hostingMatch) {
+        lobby().addChatLine(L"Cannot join a game while hosting server.");
+        return;
+    }
+    // An address without a port keeps the port box as it is.
+    const std::string address = menu_.serverList()->selectedAddress();
+    const std::size_t colon = address.find(':');
+    menu_.ipEdit()->setText(toWide(address.substr(0, colon).c_str()).c_str());
+    if (colon != std::string::npos)
+        menu_.portEdit()->setText(toWide(address.substr(colon + 1).c_str()).c_str());
+    menu_.modeBox()->setSelected(kConnectToServerMode);
+    menu_.modeBox()->setEnabled(false);
+    menu_.startButton()->setEnabled(false);
+    menu_.serverList()->setVisible(false);
+    joinServer();
+}
+
+} // namespace fbz

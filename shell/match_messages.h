@@ -1,0 +1,36 @@
+#pragma once
+// What every frame received from the server does to the match state, the lobby window, the
+// other players' highways and the flags that move the main loop from the lobby into a song.
+// Main thread only, frame by frame in arrival order.
+#include "net/game_client.h"
+
+namespace fbz
+{
+
+class GameLobby;
+class SongDatabase;
+struct Game;
+struct MatchState;
+struct PlayResources;
+
+// Everything a received frame may change besides the match state.
+struct MatchView {
+    GameLobby& lobby;
+    PlayResources& play;
+    SongDatabase& songs;
+    bool& waitingForStart; // the play phase waits for the server's go while set
+    bool& menuActive;      // clearing it ends the menu phase
+};
+
+// Applies one frame (sender byte, message id, body). A frame that is not exactly one whole
+// message of a kind the client knows changes nothing.
+void handleMessage(const Frame& frame, MatchState& state, MatchView& view);
+
+// The view of the running game.
+MatchView matchView(Game& game);
+
+// Hands every frame the connection has received, oldest first, to handleMessage; nothing
+// while not connected.
+void handleReceivedFrames(Game& game);
+
+} // namespace fbz

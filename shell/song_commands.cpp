@@ -1,0 +1,139 @@
+// A song chosen in the song chooser: for the lobby (the leader's song, or a member's check
+// of it) or for a song alone on the own one-slot server.
+#include "shell/game.h"
+#include "shell/main_event_receiver.h"
+#include "shell/match_state.h"
+
+#include "charts/chart.h"
+#include "gameplay/play_resources.h"
+#include "menus/game_lobby.h"
+#include "menus/gui_dir_open_dialog.h"
+#include "menus/gui_main_menu.h"
+#include "net/messages.h"
+#include "persistence/code_page_text.h"
+#include "persistence/song_id.h"
+
+#include <chrono>
+#include <thread>
+
+namespace fbz
+{
+namespace
+{
+
+constexpr auto kServerStartWait = std::chrono::milliseconds(250);
+constexpr auto kLoginPoll = std::chrono::milliseconds(10);
+constexpr auto kLoginWait = std::chrono::seconds(3);
+constexpr int kSinglePlayerSlots = 1;
+constexpr bool kLanOnly = true;
+constexpr const char* kLoopback = "127.0.0.1";
+
+// The song's name in the lobby: the directory's last component.
+std::string songName(const std::string& directory)
+{
+    const std::size_t slash = directory.rfind('/');
+    const std::string name = slash == std::string::npos ? directory : directory.substr(slash + 1);
+    char field[kSongNameFieldSize] = {};
+    copyToField(name.c_str(), field, sizeof(field));
+    return field;
+}
+
+std::uint32_t songIdOf(const std::string& directory)
+{
+    std::uint32_t id = 0;
+    return songIdOfDirectory(directory, id) ? id : 0;
+}
+
+} // namespace
+
+void MainEventReceiver::showSongChooser()
+{
+    GUIDirOpenDialog* chooser = menu_.songChooser();
+    chooser->setVisible(true);
+    menu_.bringToFront(chooser);
+}
+
+void MainEventReceiver::songChosen()
+{
+    GUIDirOpenDialog* chooser = menu_.songChooser();
+    chooser->setVisible(false);
+    saveSettings(game_);
+    const std::string directory = chooser->getDirectoryName().c_str();
+    if (!menu_.chooserForLobby)
+        singleSongChosen(directory);
+    else if (match_.connected && match_.client && match_.client->connected())
+        lobbySongChosen(directory);
+}
+
+void MainEventReceiver::lobbySongChosen(const std::string& directory)
+{
+    const std::string name = songName(directory);
+    const std::uint32_t songId = songIdOf(directory);
+    if (songId == 0)
+        return;
+    const std::uint8_t id = ownId(match_);
+    if (id != match_.leaderId) {
+        if (songId != match_.songId) {
+            lobby().addChatLine(L">You have to open the same song the lobby leader selected");
+            return;
+        }
+        lobby().setFilecheck(id, true);
+        Message fileCheck;
+        makeByteMessage(fileCheck, MessageId::FileCheck, 1);
+        sendToServer(match_, fileCheck);
+        return;
+    }
+    match_.songId = songId;
+    match_.difficulty = menu_.songChooser()->chosenDifficulty();
+    lobby().showLobbySong(toWide(name.c_str()).c_str(), match_.difficulty);
+    lobby().setFilecheck(id, true);
+    if (match_.difficulty >= 0 && match_.difficulty < kDifficultyLevels) {
+        Chart chart(directory + "/notes.mid");
+        scanAvailability(chart);
+        lobby().setSongInstruments(match_.difficulty, chart.available);
+    }
+    const std::int32_t instrument = lobby().selectedInstrument();
+    Message selected;
+    makeSongSelected(selected, songId, name, match_.difficulty, 0, instrument);
+    sendToServer(match_, selected);
+    Message chosenInstrument;
+    makeIntMessage(chosenInstrument, MessageId::Instrument, instrument);
+    sendToServer(match_, chosenInstrument);
+    for (auto& entry : match_.players)
+        entry.second.instrument = instrument;
+}
+
+void MainEventReceiver::startSinglePlayerServer()
+{
+    const int port = portFromBox();
+    match_.server =
+        std::make_unique<GameServer>(kSinglePlayerServerName, port, kSinglePlayerSlots, kLanOnly);
+    match_.server->start(kLanOnly);
+    std::this_thread::sleep_for(kServerStartWait);
+    connectClient(kLoopback, port);
+    match_.connected = 1;
+    match_.hosting = 1;
+    std::this_thread::sleep_for(kServerStartWait);
+    // The song needs the own id; a loaded machine may take longer than the fixed wait to log
+    // in, so wait for the id a little longer (not at all once the connection has failed).
+    const auto deadline = std::chrono::steady_clock::now() + kLoginWait;
+    while (match_.client->clientId() == kServerId && match_.client->running() &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(kLoginPoll);
+}
+
+void MainEventReceiver::singleSongChosen(const std::string& directory)
+{
+    game_.playResources->songRunning = 0;
+    menu_.applyToSettings();
+    if (!match_.connected)
+        startSinglePlayerServer();
+    match_.songId = songIdOf(directory);
+    match_.difficulty = menu_.songChooser()->chosenDifficulty();
+    const std::uint8_t id = ownId(match_);
+    if (id != kServerId)
+        match_.players[id].instrument = game_.settings.instrument;
+    menu_.menuActive = false;
+}
+
+} // namespace fbz
