@@ -1,0 +1,26 @@
+#pragma once
+// Song folders made in code: a notes.mid with one green note at each step and the four
+// Ogg stems, a few seconds long.
+#include <string>
+#include <vector>
+
+namespace fbz::test
+{
+
+struct SongSpec {
+    std::vector<int> guitarDifficulties = {0, 1, 2, 3};
+    std::vector<int> bassDifficulties = {};
+    int notes = 6;
+    double firstNoteSeconds = 1.0;
+    double spacingSeconds = 0.5;
+    double stemSeconds = 4.5;
+};
+
+// Seconds from the song's start to note `index`.
+double noteSeconds(const SongSpec& spec, int index);
+
+// Writes notes.mid and guitar.ogg, rhythm.ogg, song.ogg, drums.ogg into `directory`, which
+// must exist; false when a file could not be written.
+bool writeSong(const std::string& directory, const SongSpec& spec = {});
+
+} // namespace fbz::test

@@ -1,0 +1,310 @@
+// What received frames do to the lobby window, the highways and the match flags, on the
+// null driver with a real lobby window, real highways and, where a reply goes out, a real
+// server on loopback.
+#include "tests/match/match_fixture.h"
+
+#include "gameplay/key.h"
+#include "gameplay/sound_stream.h"
+#include "gameplay/stage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace fbz::test
+{
+namespace
+{
+
+using MatchMessages = MatchFixture;
+
+TEST_F(MatchMessages, ATextFromTheServerIsALineFromServer)
+{
+    Message text;
+    makeText(text, "failed to connect");
+    deliver(kServerId, text);
+    EXPECT_EQ(lastChatLine(), L"Server: failed to connect");
+}
+
+TEST_F(MatchMessages, JoiningShowsTheOwnRowFirstThenEachMemberWithTheLeader)
+{
+    versionReply(2, "Me");
+    playerInfo(1, "Lead", true, kGuitar);
+    playerInfo(3, "Other", false, kGuitar);
+    EXPECT_EQ(column(kIdColumn), (std::vector<std::wstring>{L"2", L"1", L"3"}));
+    EXPECT_EQ(column(kNameColumn), (std::vector<std::wstring>{L"Me", L"Lead", L"Other"}));
+    EXPECT_EQ(chatLines(),
+              (std::vector<std::wstring>{L">Lead connected", L">Lead is the Lobby Leader",
+                                         L">Other connected"}));
+    EXPECT_EQ(state.leaderId, 1);
+    EXPECT_STREQ(lobby->leaderNameText()->getText(), L"Lead");
+    EXPECT_EQ(cellOf(2, kReadyColumn), L"-");
+}
+
+TEST_F(MatchMessages, AMemberIntroducedTwiceHasOneRow)
+{
+    versionReply(2, "Me");
+    playerInfo(3, "Other", false, kGuitar);
+    playerInfo(3, "Other", false, kBass);
+    EXPECT_EQ(column(kIdColumn), (std::vector<std::wstring>{L"2", L"3"}));
+}
+
+TEST_F(MatchMessages, InCompetitiveModeEveryoneShowsTheLeadersInstrument)
+{
+    versionReply(2, "Me");
+    playerInfo(1, "Lead", true, kGuitar);
+    playerInfo(3, "Other", false, kGuitar);
+    intMessage(3, MessageId::Instrument, kBass);
+    EXPECT_EQ(column(kInstrumentColumn),
+              (std::vector<std::wstring>{L"Guitar", L"Guitar", L"Guitar"}));
+    EXPECT_EQ(state.players.at(3).instrument, kGuitar);
+    intMessage(1, MessageId::Instrument, kBass);
+    EXPECT_EQ(column(kInstrumentColumn), (std::vector<std::wstring>{L"Bass", L"Bass", L"Bass"}));
+    EXPECT_EQ(state.players.at(2).instrument, kBass);
+}
+
+TEST_F(MatchMessages, GameModeCooperativeFreesTheInstrumentsAndCompetitiveTakesThemBack)
+{
+    versionReply(2, "Me");
+    playerInfo(1, "Lead", true, kGuitar);
+    intMessage(1, MessageId::GameMode, kCooperative);
+    EXPECT_EQ(lastChatLine(), L">Game mode changed to Cooperative");
+    EXPECT_TRUE(lobby->instrumentBox()->isEnabled());
+    intMessage(2, MessageId::Instrument, kBass);
+    EXPECT_EQ(cellOf(2, kInstrumentColumn), L"Bass");
+    intMessage(1, MessageId::GameMode, kCompetitive);
+    EXPECT_EQ(lastChatLine(), L">Game mode changed to Competitive");
+    EXPECT_FALSE(lobby->instrumentBox()->isEnabled());
+    EXPECT_EQ(column(kInstrumentColumn), (std::vector<std::wstring>{L"Guitar", L"Guitar"}));
+}
+
+TEST_F(MatchMessages, AGameModeThatIsNoModeChangesNothing)
+{
+    intMessage(1, MessageId::GameMode, 7);
+    intMessage(1, MessageId::GameMode, -1);
+    EXPECT_TRUE(chatLines().empty());
+    EXPECT_EQ(lobby->modeBox()->getSelected(), kCompetitive);
+}
+
+TEST_F(MatchMessages, TheLastReadyEnablesStartOnlyForTheLeader)
+{
+    for (const bool leading : {true, false}) {
+        SCOPED_TRACE(leading ? "leader" : "member");
+        state = MatchState();
+        connectToServer();
+        const std::uint8_t own = ownId(state);
+        const std::uint8_t leader = leading ? own : 200;
+        state.leaderId = leader;
+        versionReply(own, "Me");
+        playerInfo(201, "Other", false, kGuitar, false, true);
+        lobby->setFilecheck(own, true);
+        ASSERT_TRUE(lobby->setPlayerReady(own, true));
+        byteMessage(201, MessageId::Ready, 1);
+        EXPECT_EQ(lobby->startButton()->isEnabled(), leading);
+        byteMessage(201, MessageId::Ready, 0);
+        EXPECT_FALSE(lobby->startButton()->isEnabled());
+        state.client->stop();
+        server->stop();
+        lobby->playersTable()->clearRows();
+    }
+}
+
+TEST_F(MatchMessages, ASongThatIsNotHereSendsFileCheckZero)
+{
+    connectToServer();
+    Message selected;
+    makeSongSelected(selected, 0x12345678u, "Missing Song", 2, 0, kGuitar);
+    deliver(1, selected);
+    EXPECT_EQ(lastChatLine(), L">Song not found. If you have the song, open it manually.");
+    EXPECT_EQ(state.songId, 0x12345678u);
+    EXPECT_EQ(state.difficulty, 2);
+    EXPECT_STREQ(lobby->songNameText()->getText(), L"Missing Song");
+    const Bytes fileCheck = other->readUntil(MessageId::FileCheck);
+    ASSERT_EQ(fileCheck.size(), 3u);
+    EXPECT_EQ(fileCheck[0], ownId(state));
+    EXPECT_EQ(fileCheck[2], 0);
+}
+
+TEST_F(MatchMessages, ASongThatIsHereSendsFileCheckOneAndOffersItsInstruments)
+{
+    const std::uint32_t songId = registerSong(true);
+    connectToServer();
+    versionReply(ownId(state), "Me");
+    Message selected;
+    makeSongSelected(selected, songId, "Bass Song", 1, 0, kGuitar);
+    deliver(1, selected);
+    EXPECT_EQ(cellOf(ownId(state), kFilecheckColumn), L"X");
+    EXPECT_EQ(lobby->instrumentBox()->getItemCount(), 2u);
+    const Bytes fileCheck = other->readUntil(MessageId::FileCheck);
+    ASSERT_EQ(fileCheck.size(), 3u);
+    EXPECT_EQ(fileCheck[2], 1);
+}
+
+TEST_F(MatchMessages, ASongNameOfSixtyFourBytesWithoutTerminatorIsShownWhole)
+{
+    Message selected;
+    makeSongSelected(selected, 1, std::string(kSongNameFieldSize, 's'), 0, 0, kGuitar);
+    deliver(1, selected);
+    EXPECT_EQ(std::wstring(lobby->songNameText()->getText()),
+              std::wstring(kSongNameFieldSize, L's'));
+}
+
+TEST_F(MatchMessages, APlayerNameOfSixtyFourBytesIsCutToSixtyThree)
+{
+    playerInfo(5, std::string(kNameFieldSize, 'p'), false, kGuitar);
+    EXPECT_EQ(std::string(state.players.at(5).name), std::string(kNameFieldSize - 1, 'p'));
+    EXPECT_EQ(cellOf(5, kNameColumn), std::wstring(kNameFieldSize - 1, L'p'));
+}
+
+TEST_F(MatchMessages, EndOfSongReportShowsTheTruncatedScoreAndTheAccuracy)
+{
+    playerInfo(3, "Other", false, kGuitar);
+    Message report;
+    ScoreFields fields;
+    fields.score = 812.5;
+    fields.hits = 90;
+    fields.judged = 120;
+    makeScore(report, MessageId::EndOfSongReport, fields);
+    deliver(3, report);
+    EXPECT_EQ(lastChatLine(), L"Other: Score: 812 Accuracy: 75.000000");
+}
+
+TEST_F(MatchMessages, EndOfSongReportWithoutJudgedNotesShowsZeroAccuracy)
+{
+    Message report;
+    ScoreFields fields;
+    fields.score = 1e300;
+    makeScore(report, MessageId::EndOfSongReport, fields);
+    deliver(9, report);
+    EXPECT_EQ(lastChatLine(), L": Score: 2147483647 Accuracy: 0.000000");
+    EXPECT_EQ(state.players.count(9), 0u);
+}
+
+TEST_F(MatchMessages, PlayerLeftDuringASongHidesThatHighway)
+{
+    playerInfo(3, "Other", false, kGuitar);
+    Stage& stage = harness.addOtherStage(3, kGuitar);
+    byteMessage(kServerId, MessageId::PlayerLeft, 3);
+    EXPECT_FALSE(stage.isVisible());
+    EXPECT_EQ(lastChatLine(), L">Other disconnected");
+    EXPECT_EQ(state.players.count(3), 0u);
+    EXPECT_EQ(cellOf(3, kIdColumn), L"(no row)");
+}
+
+TEST_F(MatchMessages, PlayerLeftForAStrangerOrTheServerKeepsTheRecords)
+{
+    byteMessage(kServerId, MessageId::PlayerLeft, 77);
+    byteMessage(kServerId, MessageId::PlayerLeft, kServerId);
+    EXPECT_EQ(state.players.size(), 1u);
+    EXPECT_STREQ(playerName(state, kServerId), "Server");
+}
+
+TEST_F(MatchMessages, ScoreReportsDriveTheSendersHighway)
+{
+    Stage& stage = harness.addOtherStage(3, kGuitar);
+    Message report;
+    ScoreFields fields;
+    fields.level = 3;
+    fields.streak = 12;
+    fields.bestStreak = 20;
+    fields.score = 4321.5;
+    fields.hits = 30;
+    fields.judged = 33;
+    makeScore(report, MessageId::ScoreReport, fields);
+    deliver(3, report);
+    EXPECT_EQ(stage.score.level, 3);
+    EXPECT_EQ(stage.score.streak, 12);
+    EXPECT_EQ(stage.score.bestStreak, 20);
+    EXPECT_DOUBLE_EQ(stage.score.score, 4321.5);
+    EXPECT_EQ(stage.score.hits, 30);
+    EXPECT_EQ(stage.score.judged, 33);
+    deliver(4, report); // nobody's highway: nothing to change, nothing to break
+}
+
+TEST_F(MatchMessages, InACooperativeSongTheOtherStemFollowsTheReportedStreak)
+{
+    SoundStream otherStem(harness.soundSystem);
+    harness.resources.otherStem = &otherStem;
+    harness.resources.cooperative = 1;
+    Message report;
+    ScoreFields fields;
+    fields.streak = 0;
+    makeScore(report, MessageId::ScoreReport, fields);
+    deliver(3, report);
+    EXPECT_FLOAT_EQ(otherStem.volume, harness.resources.errorVolume);
+    fields.streak = 1;
+    makeScore(report, MessageId::ScoreReport, fields);
+    deliver(3, report);
+    EXPECT_FLOAT_EQ(otherStem.volume, 1.0f);
+    harness.resources.otherStem = nullptr;
+}
+
+TEST_F(MatchMessages, FretEventsPressAndReleaseTheSendersFretButtons)
+{
+    Stage& stage = harness.addOtherStage(3, kGuitar);
+    byteMessage(3, MessageId::FretEvent, 4);
+    EXPECT_TRUE(stage.fretKeys[4]->pressed());
+    byteMessage(3, MessageId::FretEvent, 9);
+    EXPECT_FALSE(stage.fretKeys[4]->pressed());
+    byteMessage(3, MessageId::FretEvent, 10);
+    byteMessage(3, MessageId::FretEvent, 255);
+    byteMessage(8, MessageId::FretEvent, 0);
+    for (Key* key : stage.fretKeys)
+        EXPECT_FALSE(key->pressed());
+}
+
+TEST_F(MatchMessages, StartGameEndsTheMenuAndWaitsForTheGo)
+{
+    versionReply(2, "Me");
+    harness.resources.songRunning = 1;
+    deliver(kServerId, [] {
+        Message m;
+        makeEmptyMessage(m, MessageId::StartGame);
+        return m;
+    }());
+    EXPECT_TRUE(waitingForStart);
+    EXPECT_FALSE(menuActive);
+    EXPECT_EQ(harness.resources.songRunning, 0);
+    EXPECT_FALSE(lobby->startButton()->isEnabled());
+    Message go;
+    makeEmptyMessage(go, MessageId::SynchStart);
+    deliver(kServerId, go);
+    EXPECT_FALSE(waitingForStart);
+}
+
+TEST_F(MatchMessages, SynchStartOutsideAMatchOnlyClearsTheWait)
+{
+    Message go;
+    makeEmptyMessage(go, MessageId::SynchStart);
+    deliver(kServerId, go);
+    EXPECT_FALSE(waitingForStart);
+    EXPECT_TRUE(menuActive);
+}
+
+TEST_F(MatchMessages, AVersionReplyForIdZeroLeavesTheServerRecord)
+{
+    versionReply(kServerId, "Mallory");
+    EXPECT_STREQ(playerName(state, kServerId), "Server");
+    EXPECT_EQ(lobby->playersTable()->getRowCount(), 0);
+}
+
+// Frames that are not one whole message of a kind the client knows.
+TEST_F(MatchMessages, BrokenFramesChangeNothing)
+{
+    const std::vector<Frame> frames = {
+        {},
+        {kServerId},
+        {kServerId, 21, 1},
+        {kServerId, 200},
+        {kServerId, static_cast<std::uint8_t>(MessageId::TextMessage), 'h', 'i'},
+        {kServerId, static_cast<std::uint8_t>(MessageId::StartGame), 0},
+    };
+    for (const Frame& frame : frames)
+        deliverBytes(frame);
+    EXPECT_TRUE(chatLines().empty());
+    EXPECT_TRUE(menuActive);
+    EXPECT_FALSE(waitingForStart);
+}
+
+} // namespace
+} // namespace fbz::test
