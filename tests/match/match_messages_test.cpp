@@ -212,18 +212,25 @@ TEST_F(MatchMessages, ScoreReportsDriveTheSendersHighway)
     fields.judged = 33;
     makeScore(report, MessageId::ScoreReport, fields);
     deliver(3, report);
-    EXPECT_EQ(stage.score.level, 3);
-    EXPECT_EQ(stage.score.streak, 12);
-    EXPECT_EQ(stage.score.bestStreak, 20);
-    EXPECT_DOUBLE_EQ(stage.score.score, 4321.5);
-    EXPECT_EQ(stage.score.hits, 30);
-    EXPECT_EQ(stage.score.judged, 33);
+    // The record is packed: its fields are read by value.
+    const ScoreRecord shown = stage.score;
+    const std::int32_t level = shown.level, streak = shown.streak, best = shown.bestStreak,
+                       hits = shown.hits, judged = shown.judged;
+    const double score = shown.score;
+    EXPECT_EQ(level, 3);
+    EXPECT_EQ(streak, 12);
+    EXPECT_EQ(best, 20);
+    EXPECT_DOUBLE_EQ(score, 4321.5);
+    EXPECT_EQ(hits, 30);
+    EXPECT_EQ(judged, 33);
     deliver(4, report); // nobody's highway: nothing to change, nothing to break
 }
 
 TEST_F(MatchMessages, InACooperativeSongTheOtherStemFollowsTheReportedStreak)
 {
-    SoundStream otherStem(harness.soundSystem);
+    harness.makeStems(StemSet{});
+    ASSERT_TRUE(harness.otherStem && harness.otherStem->loaded);
+    SoundStream& otherStem = *harness.otherStem;
     harness.resources.otherStem = &otherStem;
     harness.resources.cooperative = 1;
     Message report;
