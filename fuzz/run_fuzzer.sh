@@ -11,13 +11,14 @@
 #                 connections (a byte choosing the connection, a length byte, the bytes)
 #   chat_format   the lobby's chat line formats with typed arguments (a count byte, per
 #                 argument a kind byte and its value, then the format in UTF-16LE)
+#   match_frames  the client's handling of received frames with a lobby window and highways
 # Crash inputs land in build/fuzz/crashes/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-target=${1:?usage: fuzz/run_fuzzer.sh chart|song_db|master_reply|master_request|settings|server_frames|chat_format [SECONDS]}
+target=${1:?usage: fuzz/run_fuzzer.sh chart|song_db|master_reply|master_request|settings|server_frames|chat_format|match_frames [SECONDS]}
 seconds=${2:-60}
 case "$target" in
-  chart|song_db|master_reply|master_request|settings|server_frames|chat_format) ;;
+  chart|song_db|master_reply|master_request|settings|server_frames|chat_format|match_frames) ;;
   *) echo "unknown target: $target" >&2; exit 2 ;;
 esac
 build=build/fuzz
@@ -62,6 +63,17 @@ if [ -z "$(ls -A "$corpus")" ]; then
       printf '%%ls: %%ls' | iconv -f ASCII -t UTF-16LE; } > "$corpus/seed-name-and-text.bin"
     { printf '\x03\x00\x07\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x29\x40\x00\x41\x00\x00\x00'
       printf '%%d players, %%f%%c \\%%d 100%%' | iconv -f ASCII -t UTF-16LE; } > "$corpus/seed-numbers.bin"
+  elif [ "$target" = match_frames ]; then
+    # A lobby joined (own reply, the leader's info, the mode), a song, ready, start and go.
+    {
+      printf '\x00\x0a\x66\x66\x66\x3fMe'; head -c 62 /dev/zero; printf '\x02\x00'
+      printf '\x00\x0bLead'; head -c 60 /dev/zero; printf '\x01\x00\x01\x01\x00\x00\x00\x00'
+      printf '\x00\x12\x01\x00\x00\x00'
+      printf '\x01\x0f\x07\x00\x00\x00Song'; head -c 60 /dev/zero; head -c 12 /dev/zero
+      printf '\x01\x0d\x01\x01\x09\x02\x01\x03hello'; head -c 495 /dev/zero
+      printf '\x00\x13\x00\x14\x01\x00\x01\x00\x00\x00'; head -c 24 /dev/zero
+      printf '\x00\x0c\x01'
+    } > "$corpus/seed-lobby.bin"
   elif [ "$target" = settings ]; then
     printf '<?xml version="1.0"?>\n<display vsync="0" fullscreen="0" widthxheight="0" show_player2="2" />\n<settings stream="1" lefthanded="0" volume="1.000000" error_volume="0.100000" name="New_Player" speed_multiplier="1.000000" />\n<net IP="127.0.0.1" masterserver="localhost" mode="0" />\n<j_keys fret1="0" strum2="-2" />\n<music dir="/songs" />\n' > "$corpus/seed-config.xml"
   else

@@ -1,0 +1,322 @@
+// The menu commands carried out on a whole game (its real menus, lobby window and match
+// state), with real servers and clients on loopback; a protocol client stands in for the
+// other player where the messages the game sends must be seen.
+#include "game_fixture.h"
+
+#include "shell/match_messages.h"
+#include "shell/match_state.h"
+
+#include "gameplay/play_resources.h"
+#include "menus/game_lobby.h"
+#include "menus/gui_dir_open_dialog.h"
+#include "menus/gui_main_menu.h"
+#include "menus/menu_command.h"
+#include "tests/support/test_client.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <memory>
+#include <string>
+
+namespace fbz
+{
+namespace
+{
+
+using MenuCommands = GameInProcess;
+using test::Bytes;
+using test::TestClient;
+
+constexpr auto kPoll = std::chrono::milliseconds(10);
+constexpr auto kPatience = std::chrono::seconds(20);
+
+bool post(Game& game, MenuCommand command)
+{
+    return game.mainReceiver->OnEvent(menuCommandEvent(command));
+}
+
+int freePort()
+{
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    int port = 0;
+    if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    close(probe);
+    return port;
+}
+
+// Runs menu frames (which hand the received frames to the match state) until done.
+bool frameUntil(Game& game, const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        runFrame(true, game);
+    }
+    return true;
+}
+
+std::wstring lastChatLine(GameLobby& lobby)
+{
+    const std::wstring log = lobby.chatLog()->getText();
+    const std::size_t end = log.find_last_not_of(L'\n');
+    if (end == std::wstring::npos)
+        return L"";
+    const std::size_t start = log.rfind(L'\n', end);
+    return log.substr(start == std::wstring::npos ? 0 : start + 1, end - start);
+}
+
+std::wstring cellOf(GameLobby& lobby, std::uint8_t id, irr::u32 column)
+{
+    irr::gui::IGUITable* table = lobby.playersTable();
+    for (irr::s32 row = 0; row < table->getRowCount(); ++row)
+        if (std::to_wstring(id) == table->getCellText(static_cast<irr::u32>(row), 0))
+            return table->getCellText(static_cast<irr::u32>(row), column);
+    return L"(no row)";
+}
+
+constexpr irr::u32 kInstrumentColumn = 2;
+
+// A lobby on a server on loopback: the game hosts it (and leads) or joins it after a
+// protocol client, who then leads. The protocol client sees what the game sends.
+struct LiveLobby {
+    LiveLobby(Game& game, bool gameLeads)
+    {
+        const int port = freePort();
+        game.mainMenu->portEdit()->setText(std::to_wstring(port).c_str());
+        game.mainMenu->playerNameEdit()->setText(L"Me");
+        if (!gameLeads) {
+            server = std::make_unique<GameServer>("test", port, 8, true);
+            server->start(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            other = std::make_unique<TestClient>(static_cast<std::uint16_t>(port));
+            other->login("Other");
+            game.mainMenu->ipEdit()->setText(L"127.0.0.1");
+            post(game, MenuCommand::JoinServer);
+        } else {
+            post(game, MenuCommand::HostGame);
+        }
+        ready = frameUntil(game, [&] { return ownId(game.matchState) != 0; });
+        if (gameLeads) {
+            other = std::make_unique<TestClient>(static_cast<std::uint16_t>(port));
+            other->login("Other");
+        }
+        ready = ready && frameUntil(game, [&] { return game.matchState.players.size() == 3; });
+    }
+
+    std::unique_ptr<GameServer> server;
+    std::unique_ptr<TestClient> other;
+    bool ready = false;
+};
+
+TEST_F(MenuCommands, LeavingWhileNotConnectedChangesNothing)
+{
+    inGame([](Game& game, std::FILE* failures) {
+        GameLobby& lobby = *game.mainMenu->lobby();
+        lobby.setVisible(true);
+        lobby.addChatLine(L"kept");
+        game.playResources->songRunning = 1;
+        CHECK_IN_GAME(post(game, MenuCommand::LeaveLobby));
+        CHECK_IN_GAME(lobby.isVisible());
+        CHECK_IN_GAME(lastChatLine(lobby) == L"kept");
+        CHECK_IN_GAME(game.playResources->songRunning == 1);
+    });
+}
+
+TEST_F(MenuCommands, HostingShowsTheLobbyAndLeavingEndsIt)
+{
+    inGame([](Game& game, std::FILE* failures) {
+        LiveLobby live(game, true);
+        CHECK_IN_GAME(live.ready);
+        GameLobby& lobby = *game.mainMenu->lobby();
+        CHECK_IN_GAME(lobby.isVisible());
+        CHECK_IN_GAME(game.matchState.connected && game.matchState.hosting);
+        CHECK_IN_GAME(game.matchState.leaderId == ownId(game.matchState));
+        CHECK_IN_GAME(post(game, MenuCommand::LeaveLobby));
+        CHECK_IN_GAME(!lobby.isVisible());
+        CHECK_IN_GAME(!game.matchState.connected && !game.matchState.hosting);
+        CHECK_IN_GAME(game.mainMenu->startButton()->isEnabled());
+        CHECK_IN_GAME(game.playResources->songRunning == 0);
+        CHECK_IN_GAME(live.other->waitClosed());
+    });
+}
+
+TEST_F(MenuCommands, SinglePlayWithoutAConnectionPlaysOnItsOwnOneSlotServer)
+{
+    inGame([](Game& game, std::FILE* failures) {
+        game.mainMenu->portEdit()->setText(std::to_wstring(freePort()).c_str());
+        game.mainMenu->chooserForLobby = false;
+        CHECK_IN_GAME(post(game, MenuCommand::SongChosen));
+        MatchState& match = game.matchState;
+        CHECK_IN_GAME(match.server && match.server->name() == "singleplayer");
+        CHECK_IN_GAME(match.server && match.server->maxPlayers() == 1);
+        CHECK_IN_GAME(match.connected && match.hosting);
+        CHECK_IN_GAME(ownId(match) != 0);
+        CHECK_IN_GAME(!game.mainMenu->menuActive);
+        CHECK_IN_GAME(!game.mainMenu->lobby()->isVisible());
+        post(game, MenuCommand::LeaveLobby);
+    });
+}
+
+TEST_F(MenuCommands, SinglePlayWhileAHostedMatchIsConnectedPlaysOnThatConnection)
+{
+    inGame([](Game& game, std::FILE* failures) {
+        LiveLobby live(game, true);
+        CHECK_IN_GAME(live.ready);
+        const GameServer* hosted = game.matchState.server.get();
+        const GameClient* client = game.matchState.client.get();
+        game.mainMenu->chooserForLobby = false;
+        CHECK_IN_GAME(post(game, MenuCommand::SongChosen));
+        CHECK_IN_GAME(game.matchState.server.get() == hosted);
+        CHECK_IN_GAME(game.matchState.client.get() == client);
+        CHECK_IN_GAME(game.matchState.server->name() != "singleplayer");
+        CHECK_IN_GAME(!game.mainMenu->menuActive);
+        post(game, MenuCommand::LeaveLobby);
+    });
+}
+
+TEST_F(MenuCommands, AnInstrumentChosenByAMemberChangesOnlyItsOwnRowAndRecord)
+{
+    inGame([](Game& game, std::FILE* failures) {
+        LiveLobby live(game, false);
+        CHECK_IN_GAME(live.ready);
+        GameLobby& lobby = *game.mainMenu->lobby();
+        MatchState& match = game.matchState;
+        const std::uint8_t own = ownId(match);
+        const bool both[2][4] = {{true, true, true, true}, {true, true, true, true}};
+        lobby.setSongInstruments(0, both);
+        lobby.instrumentBox()->setSelected(kBass);
+        CHECK_IN_GAME(post(game, MenuCommand::InstrumentChanged));
+        CHECK_IN_GAME(cellOf(lobby, own, kInstrumentColumn) == L"Bass");
+        CHECK_IN_GAME(cellOf(lobby, match.leaderId, kInstrumentColumn) == L"Guitar");
+        CHECK_IN_GAME(match.players[own].instrument == kBass);
+        CHECK_IN_GAME(match.players[match.leaderId].instrument == kGuitar);
+        const Bytes sent = live.other->readUntil(MessageId::Instrument);
+        CHECK_IN_GAME(sent.size() == 6u && sent[0] == own && sent[2] == kBass);
+        post(game, MenuCommand::LeaveLobby);
+    });
+}
+
+TEST_F(MenuCommands, AModeChosenByAMemberIsIgnored)
+{
+    inGame([](Game& game, std::FILE* failures) {
+        LiveLobby live(game, false);
+        CHECK_IN_GAME(live.ready);
+        game.mainMenu->lobby()->modeBox()->setSelected(kCooperative);
+        CHECK_IN_GAME(post(game, MenuCommand::ModeChanged));
+        CHECK_IN_GAME(live.other->readUntil(MessageId::GameMode, 500).empty());
+        post(game, MenuCommand::LeaveLobby);
+    });
+}
+
+TEST_F(MenuCommands, ACooperativeStartNeedsDistinctInstruments)
+{
+    inGame([](Game& game, std::FILE* failures) {
+        LiveLobby live(game, true);
+        CHECK_IN_GAME(live.ready);
+        GameLobby& lobby = *game.mainMenu->lobby();
+        lobby.modeBox()->setSelected(kCooperative);
+        lobby.setAllInstruments(kGuitar);
+        CHECK_IN_GAME(post(game, MenuCommand::StartMatch));
+        CHECK_IN_GAME(lastChatLine(lobby) ==
+                      L">Cannot start cooperative game with duplicate instruments");
+        CHECK_IN_GAME(live.other->readUntil(MessageId::StartGame, 500).empty());
+
+        lobby.setPlayerInstrument(ownId(game.matchState), kBass);
+        CHECK_IN_GAME(post(game, MenuCommand::StartMatch));
+        CHECK_IN_GAME(!live.other->readUntil(MessageId::StartGame).empty());
+        post(game, MenuCommand::LeaveLobby);
+    });
+}
+
+TEST_F(MenuCommands, ACompetitiveStartNeverLooksAtTheInstruments)
+{
+    inGame([](Game& game, std::FILE* failures) {
+        LiveLobby live(game, true);
+        CHECK_IN_GAME(live.ready);
+        GameLobby& lobby = *game.mainMenu->lobby();
+        lobby.setAllInstruments(kGuitar);
+        CHECK_IN_GAME(post(game, MenuCommand::StartMatch));
+        CHECK_IN_GAME(!live.other->readUntil(MessageId::StartGame).empty());
+        post(game, MenuCommand::LeaveLobby);
+    });
+}
+
+TEST_F(MenuCommands, ChatSendsTheLineAndShowsItAsTheOwn)
+{
+    inGame([](Game& game, std::FILE* failures) {
+        LiveLobby live(game, false);
+        CHECK_IN_GAME(live.ready);
+        GameLobby& lobby = *game.mainMenu->lobby();
+        lobby.chatInput()->setText(L"hello there");
+        CHECK_IN_GAME(post(game, MenuCommand::SendChat));
+        CHECK_IN_GAME(lastChatLine(lobby) == L"Me: hello there");
+        CHECK_IN_GAME(std::wstring(lobby.chatInput()->getText()).empty());
+        const Bytes text = live.other->readUntil(MessageId::TextMessage);
+        CHECK_IN_GAME(text.size() == 502u &&
+                      std::string(reinterpret_cast<const char*>(&text[2])) == "hello there");
+        post(game, MenuCommand::LeaveLobby);
+    });
+}
+
+TEST_F(MenuCommands, ReadyNeedsTheSongAndTheLeadersLastReadyEnablesStart)
+{
+    inGame([](Game& game, std::FILE* failures) {
+        LiveLobby live(game, true);
+        CHECK_IN_GAME(live.ready);
+        GameLobby& lobby = *game.mainMenu->lobby();
+        MatchState& match = game.matchState;
+        const std::uint8_t own = ownId(match);
+        CHECK_IN_GAME(post(game, MenuCommand::ToggleReady));
+        CHECK_IN_GAME(match.players[own].ready == 0);
+
+        lobby.setFilecheck(own, true);
+        CHECK_IN_GAME(post(game, MenuCommand::ToggleReady));
+        CHECK_IN_GAME(match.players[own].ready == 1);
+        CHECK_IN_GAME(!lobby.startButton()->isEnabled()); // the other player is not ready
+        const Bytes ready = live.other->readUntil(MessageId::Ready);
+        CHECK_IN_GAME(ready.size() == 3u && ready[2] == 1);
+
+        CHECK_IN_GAME(post(game, MenuCommand::ToggleReady));
+        CHECK_IN_GAME(match.players[own].ready == 0);
+        const Bytes notReady = live.other->readUntil(MessageId::Ready);
+        CHECK_IN_GAME(notReady.size() == 3u && notReady[2] == 0);
+        post(game, MenuCommand::LeaveLobby);
+    });
+}
+
+TEST_F(MenuCommands, JoiningAListedServerWhileHostingIsRefused)
+{
+    inGame([](Game& game, std::FILE* failures) {
+        LiveLobby live(game, true);
+        CHECK_IN_GAME(live.ready);
+        const GameClient* client = game.matchState.client.get();
+        CHECK_IN_GAME(post(game, MenuCommand::JoinListedServer));
+        CHECK_IN_GAME(lastChatLine(*game.mainMenu->lobby()) ==
+                      L"Cannot join a game while hosting server.");
+        CHECK_IN_GAME(game.matchState.client.get() == client);
+        post(game, MenuCommand::LeaveLobby);
+    });
+}
+
+TEST_F(MenuCommands, QuittingWhileConnectedLeavesTheMatch)
+{
+    inGame([](Game& game, std::FILE* failures) {
+        LiveLobby live(game, true);
+        CHECK_IN_GAME(live.ready);
+        CHECK_IN_GAME(post(game, MenuCommand::QuitGame));
+        CHECK_IN_GAME(game.quit && !game.mainMenu->menuActive);
+        CHECK_IN_GAME(!game.matchState.connected && !game.matchState.hosting);
+        CHECK_IN_GAME(live.other->waitClosed());
+    });
+}
+
+} // namespace
+} // namespace fbz
