@@ -33,12 +33,12 @@ bool MainEventReceiver::OnEvent(const irr::SEvent& event)
     MenuCommand command;
     if (!readMenuCommand(event, command))
         return false;
-    return onCommand(static_cast<irr::s32>(command));
+    return onCommand(command);
 }
 
-bool MainEventReceiver::onCommand(irr::s32 code)
+bool MainEventReceiver::onCommand(MenuCommand command)
 {
-    switch (static_cast<MenuCommand>(code)) {
+    switch (command) {
     case MenuCommand::HostGame:
         hostGame();
         return true;

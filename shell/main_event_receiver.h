@@ -15,6 +15,7 @@ struct Game;
 struct MatchState;
 class GUIMainMenu;
 class GameLobby;
+enum class MenuCommand : irr::s32;
 
 // The server a single-player song is played on: one slot, LAN only.
 constexpr const char* kSinglePlayerServerName = "singleplayer";
@@ -26,7 +27,7 @@ class MainEventReceiver : public irr::IEventReceiver
     bool OnEvent(const irr::SEvent& event) override;
 
   private:
-    bool onCommand(irr::s32 code);
+    bool onCommand(MenuCommand command);
     bool handJoystickToFocus(const irr::SEvent& event);
 
     // match_commands.cpp
