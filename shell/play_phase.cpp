@@ -272,6 +272,7 @@ int runPlayPhase(Game& game)
         return 0;
     }
     game.mainMenu->setVisible(false);
+    game.mainMenu->background()->setVisible(false);
     sendWatchPlay(game, true);
     ScoreRecord* result = play(game, setup);
     sendWatchPlay(game, false);
