@@ -98,6 +98,7 @@ struct LiveLobby {
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
             other = std::make_unique<TestClient>(static_cast<std::uint16_t>(port));
             other->login("Other");
+            other->readUntil(MessageId::GameMode); // the rest of its welcome
             game.mainMenu->ipEdit()->setText(L"127.0.0.1");
             post(game, MenuCommand::JoinServer);
         } else {
@@ -107,6 +108,7 @@ struct LiveLobby {
         if (gameLeads) {
             other = std::make_unique<TestClient>(static_cast<std::uint16_t>(port));
             other->login("Other");
+            other->readUntil(MessageId::GameMode);
         }
         ready = ready && frameUntil(game, [&] { return game.matchState.players.size() == 3; });
     }
@@ -190,6 +192,7 @@ TEST_F(MenuCommands, AnInstrumentChosenByAMemberChangesOnlyItsOwnRowAndRecord)
         GameLobby& lobby = *game.mainMenu->lobby();
         MatchState& match = game.matchState;
         const std::uint8_t own = ownId(match);
+        const std::int32_t leaderInstrument = match.players[match.leaderId].instrument;
         const bool both[2][4] = {{true, true, true, true}, {true, true, true, true}};
         lobby.setSongInstruments(0, both);
         lobby.instrumentBox()->setSelected(kBass);
@@ -197,7 +200,7 @@ TEST_F(MenuCommands, AnInstrumentChosenByAMemberChangesOnlyItsOwnRowAndRecord)
         CHECK_IN_GAME(cellOf(lobby, own, kInstrumentColumn) == L"Bass");
         CHECK_IN_GAME(cellOf(lobby, match.leaderId, kInstrumentColumn) == L"Guitar");
         CHECK_IN_GAME(match.players[own].instrument == kBass);
-        CHECK_IN_GAME(match.players[match.leaderId].instrument == kGuitar);
+        CHECK_IN_GAME(match.players[match.leaderId].instrument == leaderInstrument);
         const Bytes sent = live.other->readUntil(MessageId::Instrument);
         CHECK_IN_GAME(sent.size() == 6u && sent[0] == own && sent[2] == kBass);
         post(game, MenuCommand::LeaveLobby);
@@ -277,7 +280,11 @@ TEST_F(MenuCommands, ReadyNeedsTheSongAndTheLeadersLastReadyEnablesStart)
         CHECK_IN_GAME(post(game, MenuCommand::ToggleReady));
         CHECK_IN_GAME(match.players[own].ready == 0);
 
+        // The server takes Ready only from a player who has the song.
         lobby.setFilecheck(own, true);
+        Message fileCheck;
+        makeByteMessage(fileCheck, MessageId::FileCheck, 1);
+        sendToServer(match, fileCheck);
         CHECK_IN_GAME(post(game, MenuCommand::ToggleReady));
         CHECK_IN_GAME(match.players[own].ready == 1);
         CHECK_IN_GAME(!lobby.startButton()->isEnabled()); // the other player is not ready
