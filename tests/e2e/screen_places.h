@@ -1,0 +1,51 @@
+#pragma once
+// Where a player clicks on a game window of 800 x 600 pixels: the centres of the menu's,
+// the song chooser's and the lobby's controls, from the layouts of those windows.
+namespace fbz::test
+{
+
+struct Place {
+    int x;
+    int y;
+};
+
+constexpr int kScreenWidth = 800;
+constexpr int kScreenHeight = 600;
+
+// The main menu's button panel at (5, 5); its buttons are 140 x 20, 10 pixels apart.
+constexpr Place kSingleplayerButton{80, 20};
+constexpr Place kMultiplayerButton{80, 50};
+constexpr Place kPanelBackground{80, 35}; // between the first two buttons
+
+// The song chooser at (W - 340, 10)-(W - 10, H - 20).
+constexpr int kChooserLeft = kScreenWidth - 340;
+constexpr int kChooserTop = 10;
+constexpr int kChooserWidth = 330;
+constexpr Place kChooserOkButton{kChooserLeft + kChooserWidth - 45, kChooserTop + 40};
+constexpr Place kChooserFirstEntry{kChooserLeft + 40, kChooserTop + 62};
+constexpr Place kChooserLevelBox{kChooserLeft + 285, kChooserTop + 85};
+
+// The server list at (W/2 - 200, H/2 - 150)-(W/2 + 200, H/2 + 150).
+constexpr int kServerListLeft = kScreenWidth / 2 - 200;
+constexpr int kServerListTop = kScreenHeight / 2 - 150;
+
+// The Multiplayer window at (10, H - 150)-(280, H - 20).
+constexpr int kMultiplayerLeft = 10;
+constexpr int kMultiplayerTop = kScreenHeight - 150;
+constexpr Place kModeBox{kMultiplayerLeft + 127, kMultiplayerTop + 35};
+constexpr Place kIpEdit{kMultiplayerLeft + 97, kMultiplayerTop + 60};
+constexpr Place kPortEdit{kMultiplayerLeft + 230, kMultiplayerTop + 60};
+constexpr Place kStartButton{kMultiplayerLeft + 225, kMultiplayerTop + 115};
+
+// The lobby over the whole screen: A = 3 W/5, B = 4 W/5, C = 3 H/5.
+constexpr int kLobbyA = 3 * (kScreenWidth / 5);
+constexpr int kLobbyB = 4 * (kScreenWidth / 5);
+constexpr Place kLobbyReadyButton{(kLobbyA + 5 + kLobbyB - 5) / 2, kScreenHeight - 20};
+constexpr Place kLobbyQuitButton{(kLobbyB + 5 + kScreenWidth - 10) / 2, kScreenHeight - 20};
+constexpr Place kLobbyStartButton{(kLobbyA + 5 + kScreenWidth - 10) / 2, kScreenHeight - 50};
+constexpr Place kLobbySelectSongButton{kLobbyA + 5 + 60, 150 + 120};
+constexpr Place kLobbyModeBox{kLobbyA + 5 + 100, 60 + 20};
+constexpr Place kLobbyInstrumentBox{kLobbyA + 5 + 120, 150 + 85};
+constexpr Place kLobbyChatInput{200, kScreenHeight - 20};
+
+} // namespace fbz::test

@@ -1,0 +1,55 @@
+// A person plays a song alone: Singleplayer, the song, a difficulty, OK; the song plays to
+// its end under scripted frets and strums; the best score lands in song_db.xml; the menu
+// comes back; closing the window ends the game with 0.
+#include "tests/e2e/player.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace fbz::test
+{
+namespace
+{
+
+constexpr int kMenuSeconds = 60;
+constexpr int kSongSeconds = 90;
+constexpr int kExitSeconds = 30;
+
+bool waitForHighscore(const GameFolder& folder, const std::string& slot, int timeoutSeconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (folder.highscore(slot) > 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
+TEST(SinglePlay, ASongPlayedAloneStoresItsHighscoreAndReturnsToTheMenu)
+{
+    Player player;
+    player.folder.addSong("Green Notes");
+    const int port = freePort();
+    player.folder.writeConfig([port](GameSettings& settings) {
+        settings.port = static_cast<std::uint32_t>(port);
+    });
+    ASSERT_TRUE(player.start()) << player.folder.read("error.log");
+
+    player.click(kSingleplayerButton);
+    player.chooseSong();
+    player.startStrumming();
+    const bool stored = waitForHighscore(player.folder, "guit_very_easy", kSongSeconds);
+    player.stopStrumming();
+    ASSERT_TRUE(stored) << player.folder.read("song_db.xml") << player.folder.read("stdout.txt");
+    EXPECT_EQ(player.folder.highscore("guit_easy"), 0);
+    EXPECT_EQ(player.folder.highscore("bass_very_easy"), 0);
+
+    EXPECT_TRUE(player.waitForMenu(kMenuSeconds));
+    EXPECT_EQ(player.close(kExitSeconds), 0) << player.folder.read("error.log");
+}
+
+} // namespace
+} // namespace fbz::test

@@ -1,0 +1,49 @@
+#pragma once
+// A player's hands on a virtual display: mouse clicks and key presses sent through the
+// XTEST extension at positions inside the game's window, and pictures of the screen.
+#include <string>
+
+// Xlib's display connection; its header stays out of the tests (its macros clash).
+struct _XDisplay;
+
+namespace fbz::test
+{
+
+class XInput
+{
+  public:
+    explicit XInput(const std::string& display);
+    ~XInput();
+    XInput(const XInput&) = delete;
+    XInput& operator=(const XInput&) = delete;
+
+    bool open() const { return display_ != nullptr; }
+    // Finds the mapped top-level window with this title; positions are then inside it.
+    bool attach(const std::string& title, int timeoutSeconds);
+
+    void click(int x, int y);
+    void doubleClick(int x, int y);
+    void key(const char* keyName, bool down);
+    void tap(const char* keyName);
+    void type(const std::string& text);
+
+    // The colour (0xRRGGBB) of one pixel of the window.
+    unsigned long pixel(int x, int y);
+    // Waits until the pixel shows something other than black.
+    bool waitForDrawn(int x, int y, int timeoutSeconds);
+    // Writes the window as a PNG file.
+    bool picture(const std::string& path);
+
+  private:
+    void moveTo(int x, int y);
+    void flush();
+
+    _XDisplay* display_ = nullptr;
+    unsigned long window_ = 0;
+    int originX_ = 0;
+    int originY_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+} // namespace fbz::test
