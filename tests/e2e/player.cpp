@@ -59,12 +59,28 @@ bool Player::waitForMenu(int timeoutSeconds)
 
 // The list shows ".", ".." and the song: the first entry is selected with a click and the
 // last with End.
-void Player::chooseSong()
+void Player::chooseSong(int downs)
 {
     click(kChooserFirstEntry);
     hands->tap("End");
     std::this_thread::sleep_for(kSettle);
+    for (int i = 0; i < downs; ++i)
+        chooseNextItem(kChooserLevelBox);
     click(kChooserOkButton);
+}
+
+void Player::chooseNextItem(Place box)
+{
+    click(box);
+    hands->tap("Down");
+    std::this_thread::sleep_for(kSettle);
+}
+
+void Player::startMultiplayer()
+{
+    click(kMultiplayerButton);
+    click(kAdvancedButton);
+    click(kStartButton);
 }
 
 void Player::startStrumming()

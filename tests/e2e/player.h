@@ -26,8 +26,13 @@ class Player
     // The menu's button panel is on the screen (it is hidden while a song plays).
     bool menuShown();
     bool waitForMenu(int timeoutSeconds);
-    // Chooses the only song of the songs folder in the open song chooser and presses OK.
-    void chooseSong();
+    // Chooses the only song of the songs folder in the open song chooser, `downs` entries
+    // below the first difficulty, and presses OK.
+    void chooseSong(int downs = 0);
+    // Opens a combo box and moves its selection down by one.
+    void chooseNextItem(Place box);
+    // Opens the Multiplayer window from the server list and presses Start.
+    void startMultiplayer();
     // Holds the green fret and strums every few frames until stopped, as a player who
     // plays every note of a song of green notes (extra strums only break the streak).
     void startStrumming();

@@ -28,6 +28,7 @@ constexpr Place kChooserLevelBox{kChooserLeft + 285, kChooserTop + 85};
 // The server list at (W/2 - 200, H/2 - 150)-(W/2 + 200, H/2 + 150).
 constexpr int kServerListLeft = kScreenWidth / 2 - 200;
 constexpr int kServerListTop = kScreenHeight / 2 - 150;
+constexpr Place kAdvancedButton{kServerListLeft + 350, kServerListTop + 280};
 
 // The Multiplayer window at (10, H - 150)-(280, H - 20).
 constexpr int kMultiplayerLeft = 10;
@@ -44,7 +45,7 @@ constexpr Place kLobbyReadyButton{(kLobbyA + 5 + kLobbyB - 5) / 2, kScreenHeight
 constexpr Place kLobbyQuitButton{(kLobbyB + 5 + kScreenWidth - 10) / 2, kScreenHeight - 20};
 constexpr Place kLobbyStartButton{(kLobbyA + 5 + kScreenWidth - 10) / 2, kScreenHeight - 50};
 constexpr Place kLobbySelectSongButton{kLobbyA + 5 + 60, 150 + 120};
-constexpr Place kLobbyModeBox{kLobbyA + 5 + 100, 60 + 20};
+constexpr Place kLobbyModeBox{kLobbyA + 5 + 150, 60 + 20};
 constexpr Place kLobbyInstrumentBox{kLobbyA + 5 + 120, 150 + 85};
 constexpr Place kLobbyChatInput{200, kScreenHeight - 20};
 

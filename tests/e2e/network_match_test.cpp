@@ -1,0 +1,188 @@
+// Matches between game processes, each on its own display, driven from outside: on fbzds in
+// competitive and cooperative mode, and on the server one of the games hosts.
+#include "tests/e2e/player.h"
+#include "tests/support/child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace fbz::test
+{
+namespace
+{
+
+constexpr int kSongSeconds = 120;
+constexpr int kMenuSeconds = 60;
+constexpr int kExitSeconds = 30;
+constexpr int kServerWaitMs = 30000;
+constexpr auto kSettle = std::chrono::milliseconds(500);
+
+std::string builtProgram(const std::string& name)
+{
+    const char* binary = std::getenv("FBZ_BINARY_DIR");
+    return std::string(binary != nullptr ? binary : ".") + "/" + name;
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutSeconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return true;
+}
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// fbzds on a free port, LAN only.
+struct DedicatedServer {
+    DedicatedServer()
+        : port(freePort()),
+          process(builtProgram("dedicated/fbzds"), {"-onlylan", "-port", std::to_string(port)})
+    {
+        listening = process.waitForOutput("Waiting for connections on port " + std::to_string(port),
+                                          0, kServerWaitMs) >= 0;
+    }
+    ~DedicatedServer()
+    {
+        process.writeInput("exit\n");
+        process.closeInput();
+        if (process.waitForExit(kServerWaitMs) < 0)
+            process.signal(SIGKILL);
+    }
+    bool saw(const std::string& line) { return process.waitForOutput(line, 0, kServerWaitMs) >= 0; }
+
+    int port;
+    ChildProcess process;
+    bool listening = false;
+};
+
+void configure(Player& player, const std::string& name, int port, int netMode)
+{
+    player.folder.addSong("Green Notes", [] {
+        SongSpec spec;
+        spec.bassDifficulties = {0, 1, 2, 3};
+        return spec;
+    }());
+    player.folder.writeConfig([&](GameSettings& settings) {
+        settings.port = static_cast<std::uint32_t>(port);
+        settings.netMode = netMode;
+        settings.showPlayer2 = 2;
+        std::snprintf(settings.playerName, sizeof(settings.playerName), "%s", name.c_str());
+        std::snprintf(settings.serverAddress, sizeof(settings.serverAddress), "127.0.0.1");
+    });
+}
+
+constexpr int kConnectToServer = 1;
+constexpr int kHostGame = 0;
+
+// Both play the song to its end; their best scores land in `slots`.
+void playBoth(Player& leader, Player& member, const std::string& leaderSlot,
+              const std::string& memberSlot, const std::string& picture)
+{
+    leader.startStrumming();
+    member.startStrumming();
+    if (!picture.empty()) {
+        std::this_thread::sleep_for(std::chrono::seconds(4));
+        leader.picture(picture);
+    }
+    const bool scored = waitUntil(
+        [&] {
+            return leader.folder.highscore(leaderSlot) > 0 &&
+                   member.folder.highscore(memberSlot) > 0;
+        },
+        kSongSeconds);
+    leader.stopStrumming();
+    member.stopStrumming();
+    EXPECT_TRUE(scored) << leader.folder.read("stdout.txt") << member.folder.read("stdout.txt");
+}
+
+class NetworkMatch : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(NetworkMatch, TwoPlayersOnTheDedicatedServerPlayTheLeadersSong)
+{
+    const bool cooperative = GetParam();
+    DedicatedServer server;
+    ASSERT_TRUE(server.listening);
+    Player ann, bob;
+    configure(ann, "Ann", server.port, kConnectToServer);
+    configure(bob, "Bob", server.port, kConnectToServer);
+    ASSERT_TRUE(ann.start()) << ann.folder.read("error.log");
+    ASSERT_TRUE(bob.start()) << bob.folder.read("error.log");
+
+    ann.startMultiplayer();
+    ASSERT_TRUE(server.saw("Player \"Ann\" connected."));
+    bob.startMultiplayer();
+    ASSERT_TRUE(server.saw("Player \"Bob\" connected."));
+
+    if (cooperative)
+        ann.chooseNextItem(kLobbyModeBox);
+    ann.click(kLobbySelectSongButton);
+    ann.chooseSong();
+    ASSERT_TRUE(server.saw("song set to Green Notes"));
+    bob.click(kLobbySelectSongButton);
+    bob.chooseSong();
+    if (cooperative)
+        bob.chooseNextItem(kLobbyInstrumentBox);
+    std::this_thread::sleep_for(kSettle);
+    ann.click(kLobbyReadyButton);
+    bob.click(kLobbyReadyButton);
+    std::this_thread::sleep_for(kSettle);
+    ann.click(kLobbyStartButton);
+
+    playBoth(ann, bob, "guit_very_easy", cooperative ? "bass_very_easy" : "guit_very_easy",
+             cooperative ? "" : "docs_match_two_players.png");
+    EXPECT_TRUE(ann.waitForMenu(kMenuSeconds));
+    EXPECT_TRUE(bob.waitForMenu(kMenuSeconds));
+    std::this_thread::sleep_for(kSettle);
+    if (!cooperative)
+        ann.picture("docs_lobby_after_match.png");
+    EXPECT_EQ(ann.close(kExitSeconds), 0);
+    EXPECT_EQ(bob.close(kExitSeconds), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, NetworkMatch, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Cooperative" : "Competitive";
+                         });
+
+TEST(HostedMatch, TheHostLeavingEndsTheLobbyForTheOther)
+{
+    const int port = freePort();
+    Player host, guest;
+    configure(host, "Host", port, kHostGame);
+    configure(guest, "Guest", port, kConnectToServer);
+    ASSERT_TRUE(host.start()) << host.folder.read("error.log");
+    ASSERT_TRUE(guest.start()) << guest.folder.read("error.log");
+
+    host.startMultiplayer();
+    ASSERT_TRUE(waitUntil([&] { return contains(host.folder.read("stdout.txt"), "Client ID: 1"); },
+                          kMenuSeconds));
+    guest.startMultiplayer();
+    ASSERT_TRUE(waitUntil([&] { return contains(guest.folder.read("stdout.txt"), "Client ID: 2"); },
+                          kMenuSeconds));
+
+    host.click(kLobbyQuitButton);
+    EXPECT_TRUE(waitUntil([&] { return contains(guest.folder.read("stdout.txt"), "All done!"); },
+                          kMenuSeconds))
+        << guest.folder.read("stdout.txt");
+    std::this_thread::sleep_for(kSettle);
+    guest.picture("docs_lobby_host_left.png");
+    EXPECT_EQ(host.close(kExitSeconds), 0);
+    EXPECT_EQ(guest.close(kExitSeconds), 0);
+}
+
+} // namespace
+} // namespace fbz::test
