@@ -3,8 +3,6 @@
 #include "persistence/code_page_text.h"
 
 #include <irrlicht.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,21 +52,6 @@ int GameFolder::highscore(const std::string& slotName) const
     if (!std::regex_search(text, match, std::regex(" " + slotName + "=\"(-?[0-9]+)\"")))
         return -1;
     return std::atoi(match[1].str().c_str());
-}
-
-int freePort()
-{
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    int port = 0;
-    if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    close(probe);
-    return port;
 }
 
 } // namespace fbz::test

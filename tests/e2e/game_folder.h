@@ -34,7 +34,4 @@ class GameFolder : public StartFolder
     void saveConfig(const GameSettings& settings) const;
 };
 
-// A TCP port on loopback that nothing listens on right now.
-int freePort();
-
 } // namespace fbz::test

@@ -2,9 +2,11 @@
 // competitive and cooperative mode, and on the server one of the games hosts.
 #include "tests/e2e/player.h"
 #include "tests/support/child_process.h"
+#include "tests/support/test_client.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -21,12 +23,6 @@ constexpr int kMenuSeconds = 60;
 constexpr int kExitSeconds = 30;
 constexpr int kServerWaitMs = 30000;
 constexpr auto kSettle = std::chrono::milliseconds(500);
-
-std::string builtProgram(const std::string& name)
-{
-    const char* binary = std::getenv("FBZ_BINARY_DIR");
-    return std::string(binary != nullptr ? binary : ".") + "/" + name;
-}
 
 bool waitUntil(const std::function<bool()>& done, int timeoutSeconds)
 {
@@ -107,6 +103,56 @@ void playBoth(Player& leader, Player& member, const std::string& leaderSlot,
     EXPECT_TRUE(scored) << leader.folder.read("stdout.txt") << member.folder.read("stdout.txt");
 }
 
+// A third player made of the protocol alone: it has the song, goes ready, starts with the
+// others and reports a growing score and fret presses until the test ends.
+class ScriptedPlayer
+{
+  public:
+    explicit ScriptedPlayer(int port) : client_(static_cast<std::uint16_t>(port))
+    {
+        loggedIn = client_.login("Cleo") != 0;
+    }
+    ~ScriptedPlayer()
+    {
+        running_ = false;
+        if (thread_.joinable())
+            thread_.join();
+    }
+    // After the leader chose the song.
+    void haveSongAndGoReady()
+    {
+        client_.send(byteFrame(0, MessageId::FileCheck, 1));
+        client_.send(byteFrame(0, MessageId::Ready, 1));
+    }
+    // Plays along in the background once the match starts.
+    void playAlong()
+    {
+        thread_ = std::thread([this] {
+            if (client_.readUntil(MessageId::StartGame, kSongSeconds * 1000).empty())
+                return;
+            client_.send(emptyFrame(0, MessageId::SynchStart));
+            if (client_.readUntil(MessageId::SynchStart, kSongSeconds * 1000).empty())
+                return;
+            client_.send(byteFrame(0, MessageId::WatchPlay, 1));
+            double score = 0;
+            std::uint8_t step = 0;
+            while (running_) {
+                score += 50;
+                client_.send(scoreFrame(0, MessageId::ScoreReport, score, step, step));
+                client_.send(byteFrame(0, MessageId::FretEvent, step % 10));
+                ++step;
+                client_.readFrame(100);
+            }
+        });
+    }
+    bool loggedIn = false;
+
+  private:
+    TestClient client_;
+    std::atomic<bool> running_{true};
+    std::thread thread_;
+};
+
 class NetworkMatch : public ::testing::TestWithParam<bool>
 {
 };
@@ -126,6 +172,13 @@ TEST_P(NetworkMatch, TwoPlayersOnTheDedicatedServerPlayTheLeadersSong)
     ASSERT_TRUE(server.saw("Player \"Ann\" connected."));
     bob.startMultiplayer();
     ASSERT_TRUE(server.saw("Player \"Bob\" connected."));
+    // The competitive match has a third player, so each screen shows two other highways.
+    std::unique_ptr<ScriptedPlayer> cleo;
+    if (!cooperative) {
+        cleo = std::make_unique<ScriptedPlayer>(server.port);
+        ASSERT_TRUE(cleo->loggedIn);
+        ASSERT_TRUE(server.saw("Player \"Cleo\" connected."));
+    }
 
     if (cooperative)
         ann.chooseNextItem(kLobbyModeBox);
@@ -136,6 +189,10 @@ TEST_P(NetworkMatch, TwoPlayersOnTheDedicatedServerPlayTheLeadersSong)
     bob.chooseSong();
     if (cooperative)
         bob.chooseNextItem(kLobbyInstrumentBox);
+    if (cleo) {
+        cleo->haveSongAndGoReady();
+        cleo->playAlong();
+    }
     std::this_thread::sleep_for(kSettle);
     ann.click(kLobbyReadyButton);
     bob.click(kLobbyReadyButton);

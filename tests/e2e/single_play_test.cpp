@@ -2,6 +2,7 @@
 // its end under scripted frets and strums; the best score lands in song_db.xml; the menu
 // comes back; closing the window ends the game with 0.
 #include "tests/e2e/player.h"
+#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 
