@@ -40,12 +40,12 @@ TEST(SinglePlay, ASongPlayedAloneStoresItsHighscoreAndReturnsToTheMenu)
     ASSERT_TRUE(player.start()) << player.folder.read("error.log");
 
     player.click(kSingleplayerButton);
-    player.chooseSong();
+    player.chooseSong(1); // "Easy", one below the first difficulty offered
     player.startStrumming();
-    const bool stored = waitForHighscore(player.folder, "guit_very_easy", kSongSeconds);
+    const bool stored = waitForHighscore(player.folder, "guit_easy", kSongSeconds);
     player.stopStrumming();
     ASSERT_TRUE(stored) << player.folder.read("song_db.xml") << player.folder.read("stdout.txt");
-    EXPECT_EQ(player.folder.highscore("guit_easy"), 0);
+    EXPECT_EQ(player.folder.highscore("guit_very_easy"), 0);
     EXPECT_EQ(player.folder.highscore("bass_very_easy"), 0);
 
     EXPECT_TRUE(player.waitForMenu(kMenuSeconds));
