@@ -29,9 +29,9 @@ bool Player::start()
 {
     if (!screen.running())
         return false;
-    game = std::make_unique<GameProcess>(folder, screen.display(),
-                                         std::vector<std::pair<std::string, std::string>>{
-                                             {"ALSOFT_DRIVERS", "null"}});
+    game = std::make_unique<GameProcess>(
+        folder, screen.display(),
+        std::vector<std::pair<std::string, std::string>>{{"ALSOFT_DRIVERS", "null"}});
     hands = std::make_unique<XInput>(screen.display());
     if (!hands->attach("Fretblaze", kStartSeconds) ||
         !hands->waitForDrawn(kPanelBackground.x, kPanelBackground.y, kStartSeconds))

@@ -34,9 +34,8 @@ TEST(SinglePlay, ASongPlayedAloneStoresItsHighscoreAndReturnsToTheMenu)
     Player player;
     player.folder.addSong("Green Notes");
     const int port = freePort();
-    player.folder.writeConfig([port](GameSettings& settings) {
-        settings.port = static_cast<std::uint32_t>(port);
-    });
+    player.folder.writeConfig(
+        [port](GameSettings& settings) { settings.port = static_cast<std::uint32_t>(port); });
     ASSERT_TRUE(player.start()) << player.folder.read("error.log");
 
     player.click(kSingleplayerButton);

@@ -81,7 +81,8 @@ void XInput::flush()
 
 void XInput::moveTo(int x, int y)
 {
-    XTestFakeMotionEvent(display_, DefaultScreen(display_), originX_ + x, originY_ + y, CurrentTime);
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), originX_ + x, originY_ + y,
+                         CurrentTime);
     flush();
     std::this_thread::sleep_for(kGesturePause);
 }
