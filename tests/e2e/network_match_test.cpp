@@ -215,6 +215,37 @@ INSTANTIATE_TEST_SUITE_P(Modes, NetworkMatch, ::testing::Values(false, true),
                              return info.param ? "Cooperative" : "Competitive";
                          });
 
+TEST(VanishingServer, ASongWhoseServerEndsPlaysToItsEndAndKeepsItsHighscore)
+{
+    auto server = std::make_unique<DedicatedServer>();
+    ASSERT_TRUE(server->listening);
+    Player ann;
+    configure(ann, "Ann", server->port, kConnectToServer);
+    ASSERT_TRUE(ann.start()) << ann.folder.read("error.log");
+    ann.startMultiplayer();
+    ASSERT_TRUE(server->saw("Player \"Ann\" connected."));
+    ann.click(kLobbySelectSongButton);
+    ann.chooseSong();
+    ASSERT_TRUE(server->saw("song set to Green Notes"));
+    ann.click(kLobbyReadyButton);
+    std::this_thread::sleep_for(kSettle);
+    ann.click(kLobbyStartButton);
+    ann.startStrumming();
+    ASSERT_TRUE(server->saw("starting to play song Green Notes"));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    server->process.signal(SIGKILL);
+    server.reset();
+    const bool scored =
+        waitUntil([&] { return ann.folder.highscore("guit_very_easy") > 0; }, kSongSeconds);
+    ann.stopStrumming();
+    EXPECT_TRUE(scored) << ann.folder.read("stdout.txt");
+    EXPECT_TRUE(ann.waitForMenu(kMenuSeconds));
+    EXPECT_TRUE(contains(ann.folder.read("stdout.txt"), "All done!"));
+    std::this_thread::sleep_for(kSettle);
+    ann.picture("docs_lobby_server_gone.png");
+    EXPECT_EQ(ann.close(kExitSeconds), 0);
+}
+
 TEST(HostedMatch, TheHostLeavingEndsTheLobbyForTheOther)
 {
     const int port = freePort();
