@@ -9,9 +9,13 @@ namespace
 {
 
 constexpr int kStartSeconds = 120;
-constexpr auto kStrumHalfPeriod = std::chrono::milliseconds(30);
+// A strum every quarter second always falls into a note's hit window (a third of a second
+// wide at this tempo) and leaves most of the note's tail to be held for points.
+constexpr auto kStrumDown = std::chrono::milliseconds(30);
+constexpr auto kStrumUp = std::chrono::milliseconds(220);
 constexpr auto kSettle = std::chrono::milliseconds(400);
 constexpr auto kPoll = std::chrono::milliseconds(100);
+constexpr int kStepSeconds = 20;
 
 } // namespace
 
@@ -57,43 +61,62 @@ bool Player::waitForMenu(int timeoutSeconds)
     return false;
 }
 
-// The list shows ".", ".." and the song: the first entry is selected with a click and the
-// last with End.
+bool Player::clickAndSee(Place place, Place watch)
+{
+    const unsigned long before = hands->pixel(watch.x, watch.y);
+    click(place);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kStepSeconds);
+    while (hands->pixel(watch.x, watch.y) == before) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(kPoll);
+    }
+    std::this_thread::sleep_for(kSettle);
+    return true;
+}
+
+// The list shows ".." and the song below it.
 void Player::chooseSong(int downs)
 {
-    click(kChooserFirstEntry);
-    hands->tap("End");
-    std::this_thread::sleep_for(kSettle);
-    for (int i = 0; i < downs; ++i)
-        chooseNextItem(kChooserLevelBox);
+    clickAndSee(kChooserSongEntry, kChooserSongEntryMargin);
+    if (downs > 0)
+        chooseNextItem(kChooserLevelBox, downs);
     click(kChooserOkButton);
 }
 
-void Player::chooseNextItem(Place box)
+// The open list of a combo box lies right under it, one row per item.
+void Player::chooseNextItem(Place box, int items)
 {
-    click(box);
-    hands->tap("Down");
+    const Place below{box.x, box.y + kComboRowHeight * (items + 1)};
+    clickAndSee(box, below);
+    click(below);
     std::this_thread::sleep_for(kSettle);
 }
 
 void Player::startMultiplayer()
 {
-    click(kMultiplayerButton);
-    click(kAdvancedButton);
+    clickAndSee(kMultiplayerButton, kServerListCaption);
+    clickAndSee(kAdvancedButton, kMultiplayerCaption);
     click(kStartButton);
 }
 
+// The fret goes down once the highway shows (the menu's panel is gone), as a player takes
+// the guitar when the song appears; the strums go on until stopped.
 void Player::startStrumming()
 {
     strumming_ = true;
     strummer_ = std::thread([this] {
         XInput strummer(screen.display());
+        if (!strummer.attach("Fretblaze", kStepSeconds))
+            return;
+        while (strumming_ && strummer.pixel(kPanelBackground.x, kPanelBackground.y) == panelColor_)
+            std::this_thread::sleep_for(kPoll);
         strummer.key("F1", true);
         while (strumming_) {
             strummer.key("Return", true);
-            std::this_thread::sleep_for(kStrumHalfPeriod);
+            std::this_thread::sleep_for(kStrumDown);
             strummer.key("Return", false);
-            std::this_thread::sleep_for(kStrumHalfPeriod);
+            std::this_thread::sleep_for(kStrumUp);
         }
         strummer.key("F1", false);
     });

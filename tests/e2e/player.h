@@ -23,18 +23,21 @@ class Player
     // Starts the game from the folder; true once its menu is on the screen.
     bool start();
     void click(Place place) { hands->click(place.x, place.y); }
+    // Clicks, then waits until the pixel at `watch` shows something else, so the next step
+    // finds the window the click opened or the selection it made.
+    bool clickAndSee(Place place, Place watch);
     // The menu's button panel is on the screen (it is hidden while a song plays).
     bool menuShown();
     bool waitForMenu(int timeoutSeconds);
     // Chooses the only song of the songs folder in the open song chooser, `downs` entries
     // below the first difficulty, and presses OK.
     void chooseSong(int downs = 0);
-    // Opens a combo box and moves its selection down by one.
-    void chooseNextItem(Place box);
+    // Opens a combo box and chooses the item `items` rows below the selected one's place.
+    void chooseNextItem(Place box, int items = 1);
     // Opens the Multiplayer window from the server list and presses Start.
     void startMultiplayer();
-    // Holds the green fret and strums every few frames until stopped, as a player who
-    // plays every note of a song of green notes (extra strums only break the streak).
+    // Holds the green fret and strums four times a second until stopped: every note of a
+    // song of green notes is hit (extra strums only break the streak).
     void startStrumming();
     void stopStrumming();
     // Closes the window as a window manager does; the game's exit code.

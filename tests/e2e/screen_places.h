@@ -22,21 +22,30 @@ constexpr int kChooserLeft = kScreenWidth - 340;
 constexpr int kChooserTop = 10;
 constexpr int kChooserWidth = 330;
 constexpr Place kChooserOkButton{kChooserLeft + kChooserWidth - 45, kChooserTop + 40};
-constexpr Place kChooserFirstEntry{kChooserLeft + 40, kChooserTop + 62};
+// The directory list's rows are 18 pixels apart: "..", then the song.
+constexpr int kListRowHeight = 18;
+constexpr Place kChooserSongEntry{kChooserLeft + 60, kChooserTop + 64 + kListRowHeight};
+constexpr Place kChooserSongEntryMargin{kChooserLeft + 180, kChooserSongEntry.y};
+constexpr Place kChooserCaption{kChooserLeft + 150, kChooserTop + 8};
 constexpr Place kChooserLevelBox{kChooserLeft + 285, kChooserTop + 85};
 
 // The server list at (W/2 - 200, H/2 - 150)-(W/2 + 200, H/2 + 150).
 constexpr int kServerListLeft = kScreenWidth / 2 - 200;
 constexpr int kServerListTop = kScreenHeight / 2 - 150;
 constexpr Place kAdvancedButton{kServerListLeft + 350, kServerListTop + 280};
+constexpr Place kServerListCaption{kServerListLeft + 200, kServerListTop + 8};
 
 // The Multiplayer window at (10, H - 150)-(280, H - 20).
 constexpr int kMultiplayerLeft = 10;
 constexpr int kMultiplayerTop = kScreenHeight - 150;
+constexpr Place kMultiplayerCaption{kMultiplayerLeft + 200, kMultiplayerTop + 8};
 constexpr Place kModeBox{kMultiplayerLeft + 127, kMultiplayerTop + 35};
 constexpr Place kIpEdit{kMultiplayerLeft + 97, kMultiplayerTop + 60};
 constexpr Place kPortEdit{kMultiplayerLeft + 230, kMultiplayerTop + 60};
 constexpr Place kStartButton{kMultiplayerLeft + 225, kMultiplayerTop + 115};
+
+// An open combo box lists its items under it, one row this tall each.
+constexpr int kComboRowHeight = 18;
 
 // The lobby over the whole screen: A = 3 W/5, B = 4 W/5, C = 3 H/5.
 constexpr int kLobbyA = 3 * (kScreenWidth / 5);

@@ -38,7 +38,7 @@ TEST(SinglePlay, ASongPlayedAloneStoresItsHighscoreAndReturnsToTheMenu)
         [port](GameSettings& settings) { settings.port = static_cast<std::uint32_t>(port); });
     ASSERT_TRUE(player.start()) << player.folder.read("error.log");
 
-    player.click(kSingleplayerButton);
+    ASSERT_TRUE(player.clickAndSee(kSingleplayerButton, kChooserCaption));
     player.chooseSong(1); // "Easy", one below the first difficulty offered
     player.startStrumming();
     const bool stored = waitForHighscore(player.folder, "guit_easy", kSongSeconds);

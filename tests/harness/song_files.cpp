@@ -12,7 +12,6 @@ namespace
 constexpr std::uint16_t kDivision = 480;
 // 120 beats per minute: two beats a second.
 constexpr double kTicksPerSecond = kDivision * 2.0;
-constexpr std::uint32_t kNoteTicks = 120;
 constexpr std::uint8_t kGreenFret = 0;
 
 std::uint32_t tickAt(double seconds)
@@ -28,7 +27,8 @@ TrackBuilder instrumentTrack(const SongSpec& spec, const std::vector<int>& diffi
         for (int difficulty : difficulties)
             track.noteOn(start, kDifficultyBaseNote[difficulty] + kGreenFret);
         for (int difficulty : difficulties)
-            track.noteOff(start + kNoteTicks, kDifficultyBaseNote[difficulty] + kGreenFret);
+            track.noteOff(start + tickAt(spec.lengthSeconds),
+                          kDifficultyBaseNote[difficulty] + kGreenFret);
     }
     track.endOfTrack(tickAt(spec.stemSeconds));
     return track;

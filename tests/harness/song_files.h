@@ -13,6 +13,7 @@ struct SongSpec {
     int notes = 6;
     double firstNoteSeconds = 1.0;
     double spacingSeconds = 0.5;
+    double lengthSeconds = 0.35; // each note is held this long: its tail scores
     double stemSeconds = 4.5;
 };
 
