@@ -201,8 +201,8 @@ TEST_P(NetworkMatch, TwoPlayersOnTheDedicatedServerPlayTheLeadersSong)
 
     playBoth(ann, bob, "guit_very_easy", cooperative ? "bass_very_easy" : "guit_very_easy",
              cooperative ? "" : "docs_match_two_players.png");
-    EXPECT_TRUE(ann.waitForMenu(kMenuSeconds));
-    EXPECT_TRUE(bob.waitForMenu(kMenuSeconds));
+    EXPECT_TRUE(ann.waitForLobby(kMenuSeconds));
+    EXPECT_TRUE(bob.waitForLobby(kMenuSeconds));
     std::this_thread::sleep_for(kSettle);
     if (!cooperative)
         ann.picture("docs_lobby_after_match.png");
@@ -239,7 +239,7 @@ TEST(VanishingServer, ASongWhoseServerEndsPlaysToItsEndAndKeepsItsHighscore)
         waitUntil([&] { return ann.folder.highscore("guit_very_easy") > 0; }, kSongSeconds);
     ann.stopStrumming();
     EXPECT_TRUE(scored) << ann.folder.read("stdout.txt");
-    EXPECT_TRUE(ann.waitForMenu(kMenuSeconds));
+    EXPECT_TRUE(ann.waitForLobby(kMenuSeconds));
     EXPECT_TRUE(contains(ann.folder.read("stdout.txt"), "All done!"));
     std::this_thread::sleep_for(kSettle);
     ann.picture("docs_lobby_server_gone.png");

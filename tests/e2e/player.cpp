@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 
 namespace fbz::test
 {
@@ -50,15 +51,35 @@ bool Player::menuShown()
     return hands->pixel(kPanelBackground.x, kPanelBackground.y) == panelColor_;
 }
 
-bool Player::waitForMenu(int timeoutSeconds)
+bool Player::lobbyShown()
+{
+    return hands->pixel(kLobbyGamePanel.x, kLobbyGamePanel.y) == kLobbyPanelColor;
+}
+
+namespace
+{
+
+bool waitFor(const std::function<bool()>& shown, int timeoutSeconds)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (menuShown())
+        if (shown())
             return true;
         std::this_thread::sleep_for(kPoll);
     }
     return false;
+}
+
+} // namespace
+
+bool Player::waitForMenu(int timeoutSeconds)
+{
+    return waitFor([this] { return menuShown(); }, timeoutSeconds);
+}
+
+bool Player::waitForLobby(int timeoutSeconds)
+{
+    return waitFor([this] { return lobbyShown(); }, timeoutSeconds);
 }
 
 bool Player::clickAndSee(Place place, Place watch)
@@ -100,7 +121,7 @@ void Player::startMultiplayer()
     click(kStartButton);
 }
 
-// The fret goes down once the highway shows (the menu's panel is gone), as a player takes
+// The fret goes down once the highway shows (the menu and the lobby are gone), as a player takes
 // the guitar when the song appears; the strums go on until stopped.
 void Player::startStrumming()
 {

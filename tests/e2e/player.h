@@ -29,6 +29,9 @@ class Player
     // The menu's button panel is on the screen (it is hidden while a song plays).
     bool menuShown();
     bool waitForMenu(int timeoutSeconds);
+    // The lobby window is on the screen.
+    bool lobbyShown();
+    bool waitForLobby(int timeoutSeconds);
     // Chooses the only song of the songs folder in the open song chooser, `downs` entries
     // below the first difficulty, and presses OK.
     void chooseSong(int downs = 0);

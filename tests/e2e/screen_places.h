@@ -57,5 +57,8 @@ constexpr Place kLobbySelectSongButton{kLobbyA + 5 + 60, 150 + 120};
 constexpr Place kLobbyModeBox{kLobbyA + 5 + 150, 60 + 20};
 constexpr Place kLobbyInstrumentBox{kLobbyA + 5 + 120, 150 + 85};
 constexpr Place kLobbyChatInput{200, kScreenHeight - 20};
+// Inside the game panel, left of its labels; the panel is painted in this colour.
+constexpr Place kLobbyGamePanel{kLobbyA + 8, 115};
+constexpr unsigned long kLobbyPanelColor = 0xA4A4A4;
 
 } // namespace fbz::test
