@@ -18,6 +18,8 @@
 #include "persistence/code_page_text.h"
 #include "persistence/song_database.h"
 
+#include <irrlicht.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -191,6 +193,18 @@ bool waitForStart(Game& game)
     return true;
 }
 
+// The menu also gives up the keyboard focus: a button that kept it (the song chooser's OK,
+// the lobby's Start) would otherwise be pressed by the strum key (Return) once the song ends
+// and the menu is back, starting the song again.
+void hideMenu(Game& game)
+{
+    game.mainMenu->setVisible(false);
+    game.mainMenu->background()->setVisible(false);
+    irr::gui::IGUIElement* focus = game.guiEnvironment->getFocus();
+    if (focus != nullptr && (focus == game.mainMenu || game.mainMenu->isMyChild(focus)))
+        game.guiEnvironment->removeFocus(focus);
+}
+
 ScoreRecord* play(Game& game, SongSetup& setup)
 {
     game.playing = true;
@@ -271,8 +285,7 @@ int runPlayPhase(Game& game)
         tearDown(game);
         return 0;
     }
-    game.mainMenu->setVisible(false);
-    game.mainMenu->background()->setVisible(false);
+    hideMenu(game);
     sendWatchPlay(game, true);
     ScoreRecord* result = play(game, setup);
     sendWatchPlay(game, false);

@@ -48,6 +48,11 @@ TEST(SinglePlay, ASongPlayedAloneStoresItsHighscoreAndReturnsToTheMenu)
     EXPECT_EQ(player.folder.highscore("bass_very_easy"), 0);
 
     EXPECT_TRUE(player.waitForMenu(kMenuSeconds));
+    // The strum key in the menu starts nothing: no button of the hidden chooser keeps the focus.
+    player.hands->tap("Return");
+    player.hands->tap("Return");
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_TRUE(player.menuShown());
     EXPECT_EQ(player.close(kExitSeconds), 0) << player.folder.read("error.log");
 }
 
