@@ -21,11 +21,11 @@ GameFolder::GameFolder()
     mkdir(path("songs").c_str(), 0755);
 }
 
-void GameFolder::addSong(const std::string& name, const SongSpec& spec)
+void GameFolder::addSong(const std::string& name, const SongPlan& plan)
 {
     const std::string directory = path("songs/" + name);
     mkdir(directory.c_str(), 0755);
-    writeSong(directory, spec);
+    writeSong(directory, plan);
 }
 
 void GameFolder::copySongsDirectory(GameSettings& settings) const

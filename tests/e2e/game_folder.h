@@ -15,7 +15,7 @@ class GameFolder : public StartFolder
   public:
     GameFolder();
     // Writes "songs/<name>" with the song.
-    void addSong(const std::string& name, const SongSpec& spec = {});
+    void addSong(const std::string& name, const SongPlan& plan = {});
     // config.xml from the defaults, changed by `change`.
     template <typename Change> void writeConfig(Change change)
     {

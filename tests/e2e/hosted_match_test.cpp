@@ -39,9 +39,9 @@ bool contains(const std::string& text, const std::string& part)
 void configure(Player& player, const std::string& name, int port, int netMode)
 {
     player.folder.addSong("Green Notes", [] {
-        SongSpec spec;
-        spec.bassDifficulties = {0, 1, 2, 3};
-        return spec;
+        SongPlan plan;
+        plan.bassDifficulties = {0, 1, 2, 3};
+        return plan;
     }());
     player.folder.writeConfig([&](GameSettings& settings) {
         settings.port = static_cast<std::uint32_t>(port);

@@ -19,38 +19,38 @@ std::uint32_t tickAt(double seconds)
     return static_cast<std::uint32_t>(seconds * kTicksPerSecond);
 }
 
-TrackBuilder instrumentTrack(const SongSpec& spec, const std::vector<int>& difficulties)
+TrackBuilder instrumentTrack(const SongPlan& plan, const std::vector<int>& difficulties)
 {
     TrackBuilder track;
-    for (int index = 0; index < spec.notes; ++index) {
-        const std::uint32_t start = tickAt(noteSeconds(spec, index));
+    for (int index = 0; index < plan.notes; ++index) {
+        const std::uint32_t start = tickAt(noteSeconds(plan, index));
         for (int difficulty : difficulties)
             track.noteOn(start, kDifficultyBaseNote[difficulty] + kGreenFret);
         for (int difficulty : difficulties)
-            track.noteOff(start + tickAt(spec.lengthSeconds),
+            track.noteOff(start + tickAt(plan.lengthSeconds),
                           kDifficultyBaseNote[difficulty] + kGreenFret);
     }
-    track.endOfTrack(tickAt(spec.stemSeconds));
+    track.endOfTrack(tickAt(plan.stemSeconds));
     return track;
 }
 
 } // namespace
 
-double noteSeconds(const SongSpec& spec, int index)
+double noteSeconds(const SongPlan& plan, int index)
 {
-    return spec.firstNoteSeconds + spec.spacingSeconds * index;
+    return plan.firstNoteSeconds + plan.spacingSeconds * index;
 }
 
-bool writeSong(const std::string& directory, const SongSpec& spec)
+bool writeSong(const std::string& directory, const SongPlan& plan)
 {
     constexpr std::uint32_t kMicrosecondsPerBeat = 500000;
     TrackBuilder tempo;
-    tempo.tempo(0, kMicrosecondsPerBeat).endOfTrack(tickAt(spec.stemSeconds));
+    tempo.tempo(0, kMicrosecondsPerBeat).endOfTrack(tickAt(plan.stemSeconds));
     writeBytes(directory + "/notes.mid",
-               midiFile(kDivision, {tempo, instrumentTrack(spec, spec.guitarDifficulties),
-                                    instrumentTrack(spec, spec.bassDifficulties)}));
+               midiFile(kDivision, {tempo, instrumentTrack(plan, plan.guitarDifficulties),
+                                    instrumentTrack(plan, plan.bassDifficulties)}));
     OggTone tone;
-    tone.seconds = spec.stemSeconds;
+    tone.seconds = plan.stemSeconds;
     bool written = true;
     int serial = 1;
     for (const char* stem : {"guitar.ogg", "rhythm.ogg", "song.ogg", "drums.ogg"}) {

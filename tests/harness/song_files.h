@@ -7,7 +7,7 @@
 namespace fbz::test
 {
 
-struct SongSpec {
+struct SongPlan {
     std::vector<int> guitarDifficulties = {0, 1, 2, 3};
     std::vector<int> bassDifficulties = {};
     int notes = 6;
@@ -18,10 +18,10 @@ struct SongSpec {
 };
 
 // Seconds from the song's start to note `index`.
-double noteSeconds(const SongSpec& spec, int index);
+double noteSeconds(const SongPlan& plan, int index);
 
 // Writes notes.mid and guitar.ogg, rhythm.ogg, song.ogg, drums.ogg into `directory`, which
 // must exist; false when a file could not be written.
-bool writeSong(const std::string& directory, const SongSpec& spec = {});
+bool writeSong(const std::string& directory, const SongPlan& plan = {});
 
 } // namespace fbz::test

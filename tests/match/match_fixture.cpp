@@ -122,10 +122,10 @@ std::uint32_t MatchFixture::registerSong(bool bass)
 {
     const std::string directory = folder.file(bass ? "Bass Song" : "Guitar Song");
     mkdir(directory.c_str(), 0755);
-    SongSpec spec;
+    SongPlan plan;
     if (bass)
-        spec.bassDifficulties = {0, 1, 2, 3};
-    EXPECT_TRUE(writeSong(directory, spec));
+        plan.bassDifficulties = {0, 1, 2, 3};
+    EXPECT_TRUE(writeSong(directory, plan));
     EXPECT_GE(songs->registerSong(directory), 0);
     char stored[kPathSize] = {};
     std::uint32_t id = 0;
