@@ -38,6 +38,7 @@ constexpr irr::EKEY_CODE kFretKeys[] = {irr::KEY_F1, irr::KEY_F2, irr::KEY_F3, i
 constexpr double kFretLead = 0.04;    // frets change this long before a strum
 constexpr double kStrumLength = 0.03; // a strum stays down this long
 constexpr double kHoldPast = 0.02;    // sustains are let go this long after their end
+constexpr double kReleaseLag = 0.001; // frets go up this long after the others go down
 
 } // namespace
 
@@ -53,7 +54,7 @@ std::vector<ScriptedKey> perfectScript(const Chart& chart, int instrument)
         }
         for (int fret = 0; fret < 5; ++fret) {
             if (!wanted[fret] && held[fret])
-                keys.push_back({time + 0.001, kFretKeys[fret], false});
+                keys.push_back({time + kReleaseLag, kFretKeys[fret], false});
             held[fret] = wanted[fret];
         }
     };
@@ -76,7 +77,9 @@ std::vector<ScriptedKey> perfectScript(const Chart& chart, int instrument)
         }
         const bool none[5] = {};
         const double nextTime = last < notes.size() ? notes[last].start : end + 1.0;
-        if (end + kHoldPast < nextTime - kFretLead)
+        // The frets are let go only when that is over before the next chord's frets go
+        // down; a release sorted after them would lift the next chord's fret.
+        if (end + kHoldPast + kReleaseLag < nextTime - kFretLead)
             setFrets(end + kHoldPast, none);
         first = last;
     }
