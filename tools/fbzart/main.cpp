@@ -3,6 +3,7 @@
 // With --missing only files that do not exist yet are made.
 
 #include "tools/fbzart/font_art.h"
+#include "tools/fbzart/icon_art.h"
 #include "tools/fbzart/mesh_art.h"
 #include "tools/fbzart/sound_art.h"
 #include "tools/fbzart/texture_art.h"
@@ -134,6 +135,8 @@ int main(int argc, char** argv)
              [](const std::string& p) { return writeText(p, writeCollada(makeHammerOnGem())); });
     art.make("key.dae",
              [](const std::string& p) { return writeText(p, writeCollada(makeFretButton())); });
+    art.make("fretblaze.png",
+             [&](const std::string& p) { return art.writePicture(p, makeIcon()); });
     for (int i = 1; i <= 6; ++i)
         art.make("fiba" + std::to_string(i) + ".ogg",
                  [i](const std::string& p) { return writeFailSound(p, i); });
