@@ -19,7 +19,7 @@ void ClientMatchHooks::handleReceivedMessages()
     handleReceivedFrames(game_);
 }
 
-void ClientMatchHooks::queueScoreReport(const ScoreRecord& record)
+Message scoreMessage(MessageId id, const ScoreRecord& record)
 {
     ScoreFields fields;
     fields.level = record.level;
@@ -29,8 +29,13 @@ void ClientMatchHooks::queueScoreReport(const ScoreRecord& record)
     fields.hits = record.hits;
     fields.judged = record.judged;
     Message message;
-    makeScore(message, MessageId::ScoreReport, fields);
-    sendToServer(game_.matchState, message);
+    makeScore(message, id, fields);
+    return message;
+}
+
+void ClientMatchHooks::queueScoreReport(const ScoreRecord& record)
+{
+    sendToServer(game_.matchState, scoreMessage(MessageId::ScoreReport, record));
 }
 
 void ClientMatchHooks::queueCoopResult(std::uint8_t value)

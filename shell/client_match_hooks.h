@@ -2,11 +2,15 @@
 // The song's line to its match: received frames go to the match state, reports go out on
 // the client connection.
 #include "gameplay/match_hooks.h"
+#include "net/messages.h"
 
 namespace fbz
 {
 
 struct Game;
+
+// A score message (report or end-of-song report) carrying `record`.
+Message scoreMessage(MessageId id, const ScoreRecord& record);
 
 class ClientMatchHooks : public MatchHooks
 {

@@ -1,6 +1,7 @@
 // The play phase: the match's song becomes a chart, four streams, the highways and the
 // in-game receiver; a network match waits for the server's go; the song plays; the
 // highscore is stored and the result reported; the menus come back.
+#include "shell/client_match_hooks.h"
 #include "shell/game.h"
 #include "shell/match_state.h"
 
@@ -233,16 +234,7 @@ void reportResult(Game& game, const SongSetup& setup, const ScoreRecord& result)
     wchar_t line[kTextFieldSize + kNameFieldSize] = {};
     std::swprintf(line, sizeof(line) / sizeof(line[0]), L"%ls: Score: %d Accuracy: %f",
                   name.c_str(), score, accuracyPercent(result.hits, result.judged));
-    ScoreFields fields;
-    fields.level = result.level;
-    fields.streak = result.streak;
-    fields.bestStreak = result.bestStreak;
-    fields.score = result.score;
-    fields.hits = result.hits;
-    fields.judged = result.judged;
-    Message report;
-    makeScore(report, MessageId::EndOfSongReport, fields);
-    send(game, report);
+    send(game, scoreMessage(MessageId::EndOfSongReport, result));
     // The line is shown as it is, never read as a format.
     lobby(game).addChatLine(L"%ls", {line});
 }
