@@ -2,10 +2,28 @@
 
 #include <GL/gl.h>
 
+#include <iostream>
 #include <vector>
 
 namespace fbz::shot
 {
+
+irr::IrrlichtDevice* openShotWindow(irr::u32 width, irr::u32 height, irr::u8 antiAlias)
+{
+    irr::SIrrlichtCreationParameters params;
+    params.DriverType = irr::video::EDT_OPENGL;
+    params.WindowSize = irr::core::dimension2d<irr::u32>(width, height);
+    params.Bits = 32;
+    params.AntiAlias = antiAlias;
+    params.Stencilbuffer = false;
+    irr::IrrlichtDevice* device = irr::createDeviceEx(params);
+    if (!device) {
+        std::cerr << "fbzshot: no OpenGL window\n";
+        return nullptr;
+    }
+    device->getLogger()->setLogLevel(irr::ELL_ERROR);
+    return device;
+}
 
 irr::video::IImage* readBackBuffer(irr::video::IVideoDriver* driver, irr::u32 width,
                                    irr::u32 height)

@@ -81,18 +81,10 @@ int main(int argc, char** argv)
     }
     const u32 width = argc == 5 ? static_cast<u32>(std::atoi(argv[3])) : 960;
     const u32 height = argc == 5 ? static_cast<u32>(std::atoi(argv[4])) : 600;
-    SIrrlichtCreationParameters params;
-    params.DriverType = video::EDT_OPENGL;
-    params.WindowSize = core::dimension2d<u32>(width, height);
-    params.Bits = 32;
-    params.AntiAlias = 4;
-    params.Stencilbuffer = false;
-    IrrlichtDevice* device = createDeviceEx(params);
-    if (!device) {
-        std::cerr << "fbzshot: no OpenGL window\n";
+    // Multisampled, so the gems' edges in the README picture are smooth.
+    IrrlichtDevice* device = fbz::shot::openShotWindow(width, height, 4);
+    if (!device)
         return 1;
-    }
-    device->getLogger()->setLogLevel(ELL_ERROR);
     video::IVideoDriver* driver = device->getVideoDriver();
     scene::ISceneManager* scene = device->getSceneManager();
     ITimer* timer = device->getTimer();

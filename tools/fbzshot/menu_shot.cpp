@@ -88,17 +88,9 @@ int shootMenu(const char* page, const char* gameDir, const char* output, u32 wid
         std::cerr << "fbzshot: cannot enter " << gameDir << "\n";
         return 1;
     }
-    SIrrlichtCreationParameters params;
-    params.DriverType = video::EDT_OPENGL;
-    params.WindowSize = core::dimension2d<u32>(width, height);
-    params.Bits = 32;
-    params.Stencilbuffer = false;
-    IrrlichtDevice* device = createDeviceEx(params);
-    if (!device) {
-        std::cerr << "fbzshot: no OpenGL window\n";
+    IrrlichtDevice* device = openShotWindow(width, height);
+    if (!device)
         return 1;
-    }
-    device->getLogger()->setLogLevel(ELL_ERROR);
     video::IVideoDriver* driver = device->getVideoDriver();
     gui::IGUIEnvironment* environment = device->getGUIEnvironment();
 
