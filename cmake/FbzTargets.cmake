@@ -1,3 +1,25 @@
+# Every library an fbz_ target names must exist once all folders are read; fbz_check_links,
+# called at the end of the top-level CMakeLists.txt, stops the configuration when one does not.
+function(fbz_note_links target)
+  foreach(dep IN LISTS ARGN)
+    if(dep MATCHES "^fbz_")
+      set_property(GLOBAL APPEND PROPERTY FBZ_LINKS "${target}:${dep}")
+    endif()
+  endforeach()
+endfunction()
+
+function(fbz_check_links)
+  get_property(links GLOBAL PROPERTY FBZ_LINKS)
+  foreach(link IN LISTS links)
+    string(REPLACE ":" ";" pair "${link}")
+    list(GET pair 0 target)
+    list(GET pair 1 dep)
+    if(NOT TARGET ${dep})
+      message(FATAL_ERROR "${target} links ${dep}, which no folder defines")
+    endif()
+  endforeach()
+endfunction()
+
 # fbz_library(NAME SOURCES... [LINK libs...]): one library per subsystem folder; its
 # folder's parent is on the include path, so code includes "platform/sound/..." style.
 function(fbz_library name)
@@ -5,6 +27,7 @@ function(fbz_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LINK})
+  fbz_note_links(${name} ${ARG_LINK})
 endfunction()
 
 # fbz_test(NAME SOURCES... [LINK libs...] [LABELS labels...]): one GoogleTest executable,
@@ -14,6 +37,7 @@ function(fbz_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gtest_main GTest::gmock)
+  fbz_note_links(${name} ${ARG_LINK})
   add_test(NAME ${name} COMMAND ${name})
   # Servers started by tests announce themselves to a loopback address where nothing listens
   # (the connect is refused at once), never to a real master server or to the fake one that a
@@ -31,31 +55,18 @@ function(fbz_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LINK} benchmark::benchmark)
-endfunction()
-
-# Links each named dependency only once its target exists, so a subsystem can name the
-# libraries it builds on before all of them have code.
-function(fbz_link_existing target scope)
-  foreach(dep IN LISTS ARGN)
-    if(dep MATCHES "^fbz_")
-      target_link_libraries(${target} ${scope} $<TARGET_NAME_IF_EXISTS:${dep}>)
-    else()
-      target_link_libraries(${target} ${scope} ${dep})
-    endif()
-  endforeach()
+  fbz_note_links(${name} ${ARG_LINK})
 endfunction()
 
 # fbz_subsystem(NAME [LINK deps...]): the library of a subsystem folder, made of every .cpp
-# file in it; a folder without sources yet defines nothing.
+# file in it.
 function(fbz_subsystem name)
   cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
-    return()
+    message(FATAL_ERROR "${name}: no sources in ${CMAKE_CURRENT_SOURCE_DIR}")
   endif()
-  add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  fbz_link_existing(${name} PUBLIC ${ARG_LINK})
+  fbz_library(${name} SOURCES ${sources} LINK ${ARG_LINK})
 endfunction()
 
 # fbz_suite(NAME [LINK deps...] [LABELS ...]): the GoogleTest executable of a tests/ folder,
@@ -64,8 +75,7 @@ function(fbz_suite name)
   cmake_parse_arguments(ARG "" "" "LINK;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
-    return()
+    message(FATAL_ERROR "${name}: no sources in ${CMAKE_CURRENT_SOURCE_DIR}")
   endif()
-  fbz_test(${name} SOURCES ${sources} LABELS ${ARG_LABELS})
-  fbz_link_existing(${name} PRIVATE ${ARG_LINK})
+  fbz_test(${name} SOURCES ${sources} LINK ${ARG_LINK} LABELS ${ARG_LABELS})
 endfunction()

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/log/log_sink.h"
 #include "server/game_server.h"
-#include "server/socket_helpers/log_sink.h"
 
 #include <string>
 #include <string_view>

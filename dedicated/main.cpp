@@ -1,8 +1,8 @@
 #include "dedicated/console_commands.h"
 #include "dedicated/start_parameters.h"
 #include "platform/console/console_input.h"
+#include "platform/log/log_sink.h"
 #include "server/game_server.h"
-#include "server/socket_helpers/log_sink.h"
 
 #include <csignal>
 #include <string>

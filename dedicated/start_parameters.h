@@ -1,7 +1,7 @@
 #pragma once
 
 #include "net/protocol.h"
-#include "server/socket_helpers/log_sink.h"
+#include "platform/log/log_sink.h"
 
 #include <string>
 #include <vector>

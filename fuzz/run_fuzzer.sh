@@ -23,7 +23,7 @@ case "$target" in
 esac
 build=build/fuzz
 cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFBZ_BUILD_TESTS=OFF -DFBZ_BUILD_BENCH=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFBZ_BUILD_TESTS=OFF -DFBZ_BUILD_BENCH=OFF -DFBZ_FUZZ=ON >/dev/null
 cmake --build "$build" --target "${target}_fuzzer" -j"${FBZ_FUZZ_JOBS:-1}"
 
 corpus=fuzz/corpus-$target

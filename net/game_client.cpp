@@ -1,9 +1,9 @@
 #include "net/game_client.h"
 
 #include "net/frame_extraction.h"
+#include "platform/socket/close_gracefully.h"
 #include "platform/socket/socket_error.h"
-#include "server/socket_helpers/close_gracefully.h"
-#include "server/socket_helpers/socket_error_text.h"
+#include "platform/socket/socket_error_text.h"
 
 #include <chrono>
 #include <cstring>
@@ -114,10 +114,7 @@ void GameClient::send(const Message& message)
 {
     if (message.bytes[0] >= kMessageKindCount)
         return;
-    Frame frame(static_cast<std::size_t>(kSenderByteSize + message.size()));
-    frame[0] = clientId_;
-    std::memcpy(frame.data() + kSenderByteSize, message.data(),
-                static_cast<std::size_t>(message.size()));
+    Frame frame = frameOf(clientId_, message);
     {
         std::lock_guard<std::mutex> lock(outLock_);
         outQueue_.push_back(std::move(frame));
@@ -146,10 +143,7 @@ void GameClient::queueNotice(std::string_view text)
 {
     Message message;
     makeText(message, text);
-    Frame frame(static_cast<std::size_t>(kSenderByteSize + message.size()));
-    frame[0] = 0;
-    std::memcpy(frame.data() + kSenderByteSize, message.data(),
-                static_cast<std::size_t>(message.size()));
+    Frame frame = frameOf(0, message);
     std::lock_guard<std::mutex> lock(inLock_);
     inQueue_.push_back(std::move(frame));
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "net/messages.h"
+#include "platform/log/log_sink.h"
 #include "platform/socket/socket.h"
 #include "platform/threads/auto_reset_event.h"
-#include "server/socket_helpers/log_sink.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "net/master_requests.h"
+#include "platform/log/log_sink.h"
 #include "platform/socket/socket.h"
-#include "server/socket_helpers/log_sink.h"
 
 #include <atomic>
 #include <cstdint>

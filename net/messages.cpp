@@ -2,6 +2,8 @@
 
 #include "net/wire_codec.h"
 
+#include <cstring>
+
 namespace fbz
 {
 
@@ -17,6 +19,24 @@ std::uint8_t* begin(Message& out, MessageId id)
 }
 
 } // namespace
+
+int frameLength(const Message& message)
+{
+    return kSenderByteSize + message.size();
+}
+
+void writeFrame(std::uint8_t* out, std::uint8_t sender, const Message& message)
+{
+    out[0] = sender;
+    std::memcpy(out + kSenderByteSize, message.data(), static_cast<std::size_t>(message.size()));
+}
+
+std::vector<std::uint8_t> frameOf(std::uint8_t sender, const Message& message)
+{
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(frameLength(message)));
+    writeFrame(frame.data(), sender, message);
+    return frame;
+}
 
 void makeVersion(Message& out, std::string_view name)
 {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fbz
 {
@@ -74,6 +75,13 @@ struct SongSelectedFields {
     std::int32_t reserved = 0;
     std::int32_t instrument = 0;
 };
+
+// A message on the wire: the sender byte, then the message. `sender` is the client id of the
+// player the frame comes from, 0 when the server is its author.
+int frameLength(const Message& message);
+// Writes the frame at `out`, which has room for frameLength(message) bytes.
+void writeFrame(std::uint8_t* out, std::uint8_t sender, const Message& message);
+std::vector<std::uint8_t> frameOf(std::uint8_t sender, const Message& message);
 
 // Builders: each fills `out` completely (text fields zeroed, then at most their width copied).
 void makeVersion(Message& out, std::string_view name);

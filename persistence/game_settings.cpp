@@ -3,21 +3,18 @@
 #include "persistence/code_page_text.h"
 #include "persistence/settings_fields.h"
 #include "persistence/xml_element_reader.h"
+#include "platform/master_host/master_host.h"
 
 #include <irrlicht.h>
 
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace fbz
 {
 namespace
 {
-
-// The environment variable that overrides the built-in master host at run time.
-constexpr const char* kMasterHostVariable = "FBZ_MASTER_HOST";
 
 template <class T> T& fieldIn(GameSettings& settings, const SettingField& field)
 {
@@ -156,9 +153,7 @@ void setDefaults(GameSettings& settings)
             break;
         }
     }
-    // Operators running their own server list set the master host without a rebuild.
-    if (const char* host = std::getenv(kMasterHostVariable))
-        copyToField(host, settings.masterServer, sizeof(settings.masterServer));
+    copyToField(defaultMasterHost().c_str(), settings.masterServer, sizeof(settings.masterServer));
 }
 
 void loadSettings(irr::IrrlichtDevice* device, GameSettings& settings, const char* path)

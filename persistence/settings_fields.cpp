@@ -6,10 +6,6 @@
 #include <iterator>
 #include <type_traits>
 
-#ifndef FBZ_MASTER_HOST
-#define FBZ_MASTER_HOST "localhost"
-#endif
-
 namespace fbz
 {
 namespace
@@ -56,7 +52,8 @@ constexpr SettingField kFields[] = {
     text("settings", "name", FBZ_AT(playerName), "New_Player"),
     number("settings", "speed_multiplier", K::Float, FBZ_AT(speedMultiplier), 1.0),
     text("net", "IP", FBZ_AT(serverAddress), "127.0.0.1"),
-    text("net", "masterserver", FBZ_AT(masterServer), FBZ_MASTER_HOST),
+    // Its default is defaultMasterHost(), which setDefaults fills in.
+    text("net", "masterserver", FBZ_AT(masterServer), ""),
     number("net", "mode", K::Int, FBZ_AT(netMode), 0),
     flag("server", "onlylan", FBZ_AT(lanOnly), true),
     number("server", "port", K::UInt, FBZ_AT(port), 50505),

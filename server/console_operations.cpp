@@ -15,8 +15,8 @@ std::vector<PlayerListEntry> GameServer::players()
 {
     std::lock_guard<std::mutex> lock(passLock_);
     std::vector<PlayerListEntry> list;
-    for (const std::unique_ptr<ClientSlot>& slot : clients_)
-        list.push_back({slot->clientId, std::string(slot->nameText())});
+    for (const LobbyMember& member : lobby_.members())
+        list.push_back({member.clientId, std::string(member.nameText())});
     return list;
 }
 
@@ -34,24 +34,22 @@ void GameServer::sayToAll(std::string_view text)
 bool GameServer::kick(std::uint8_t clientId)
 {
     std::lock_guard<std::mutex> lock(passLock_);
-    for (const std::unique_ptr<ClientSlot>& slot : clients_) {
-        if (slot->clientId != clientId)
-            continue;
-        Message notice;
-        makeText(notice, kKickNotice);
-        sendTo(*slot, notice);
-        depart(*slot);
-        listChangedWhileWaiting_ = true;
-        wake_.signal();
-        return true;
-    }
-    return false;
+    ClientSlot* slot = slotWithId(clientId);
+    if (!slot)
+        return false;
+    Message notice;
+    makeText(notice, kKickNotice);
+    sendTo(*slot, notice);
+    depart(*slot);
+    listChangedWhileWaiting_ = true;
+    wake_.signal();
+    return true;
 }
 
 void GameServer::setMaxPlayers(std::uint8_t maxPlayers)
 {
     std::lock_guard<std::mutex> lock(passLock_);
-    maxPlayers_ = maxPlayers;
+    lobby_.setMaxPlayers(maxPlayers);
 }
 
 } // namespace fbz

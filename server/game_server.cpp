@@ -1,10 +1,10 @@
 #include "server/game_server.h"
 
-#include "net/master_host.h"
+#include "platform/master_host/master_host.h"
+#include "platform/socket/close_gracefully.h"
 #include "platform/socket/socket_error.h"
+#include "platform/socket/socket_error_text.h"
 #include "server/master_announcer.h"
-#include "server/socket_helpers/close_gracefully.h"
-#include "server/socket_helpers/socket_error_text.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,7 +23,7 @@ constexpr std::chrono::milliseconds kCrashedServerWait{3000};
 
 GameServer::GameServer(std::string_view name, int port, int maxPlayers, bool lanOnly, LogSink& log,
                        std::unique_ptr<ServerAnnouncer> announcer)
-    : port_(port), maxPlayers_(static_cast<std::uint8_t>(maxPlayers)), log_(log), lanOnly_(lanOnly),
+    : port_(port), lobby_(static_cast<std::uint8_t>(maxPlayers)), log_(log), lanOnly_(lanOnly),
       announcer_(announcer ? std::move(announcer)
                            : std::make_unique<MasterAnnouncer>(defaultMasterHost(), log))
 {
@@ -122,6 +122,9 @@ void GameServer::shutdownAllSlots()
         closeGracefully(slot->socket, log_);
     }
     clients_.clear();
+    slotById_.fill(nullptr);
+    // The lobby's members are the slots: none remains.
+    lobby_ = Lobby(lobby_.maxPlayers());
 }
 
 std::string GameServer::name() const
@@ -138,7 +141,7 @@ int GameServer::connectionCount()
 std::uint8_t GameServer::maxPlayers()
 {
     std::lock_guard<std::mutex> lock(passLock_);
-    return maxPlayers_;
+    return lobby_.maxPlayers();
 }
 
 } // namespace fbz

@@ -2,16 +2,16 @@
 
 #include "net/messages.h"
 #include "net/protocol.h"
+#include "platform/log/log_sink.h"
 #include "platform/socket/socket.h"
 #include "server/client_slot.h"
+#include "server/lobby.h"
 #include "server/login_gate.h"
 #include "server/server_announcer.h"
-#include "server/socket_helpers/log_sink.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <ctime>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,6 +23,9 @@ namespace fbz
 {
 
 // A connected player as the console lists it.
+// Client ids are one byte, and 0 is the server.
+constexpr int kClientIdCount = 256;
+
 struct PlayerListEntry {
     std::uint8_t clientId = 0;
     std::string name;
@@ -84,8 +87,6 @@ class GameServer
 
   private:
     using PassLock = std::unique_lock<std::mutex>;
-    struct MessageAction;
-    static const MessageAction& actionFor(std::uint8_t id);
 
     // Server thread (game_server.cpp, server_pass.cpp).
     void run();
@@ -104,30 +105,14 @@ class GameServer
     bool receive(ClientSlot& slot);
     bool flush(ClientSlot& slot);
     void sendTo(ClientSlot& slot, const Message& message);
-    void relayToOthers(const ClientSlot& source);
-    void relayToAll(const ClientSlot& source);
-    void relayToWatchers(const ClientSlot& source);
     void relayTo(const ClientSlot& source, ClientSlot& target);
     void markForClosing(ClientSlot& slot);
 
-    // Lobby and match logic (lobby_actions.cpp, login.cpp, departure.cpp).
-    FrameOutcome relayFrameToWatchers(ClientSlot& slot, const std::uint8_t* message);
-    FrameOutcome relayFrameToOthers(ClientSlot& slot, const std::uint8_t* message);
-    FrameOutcome endOfSong(ClientSlot& slot, const std::uint8_t* message);
-    FrameOutcome chat(ClientSlot& slot, const std::uint8_t* message);
-    FrameOutcome login(ClientSlot& slot, const std::uint8_t* message);
-    FrameOutcome refuseServerKind(ClientSlot& slot, const std::uint8_t* message);
-    FrameOutcome ready(ClientSlot& slot, const std::uint8_t* message);
-    FrameOutcome selectSong(ClientSlot& slot, const std::uint8_t* message);
-    FrameOutcome fileCheck(ClientSlot& slot, const std::uint8_t* message);
-    FrameOutcome chooseInstrument(ClientSlot& slot, const std::uint8_t* message);
-    FrameOutcome chooseGameMode(ClientSlot& slot, const std::uint8_t* message);
-    FrameOutcome startGame(ClientSlot& slot, const std::uint8_t* message);
-    FrameOutcome synchStart(ClientSlot& slot, const std::uint8_t* message);
-    FrameOutcome watchPlay(ClientSlot& slot, const std::uint8_t* message);
-    void startMatch(const ClientSlot& source, std::string_view logLine);
-    void welcome(ClientSlot& newcomer);
-    void resetLobby();
+    // Frames to the lobby and its effects back to the slots (server_frames.cpp).
+    FrameOutcome carryOut(ClientSlot& source, const LobbyEffects& effects);
+    ClientSlot* slotWithId(std::uint8_t clientId) const;
+    GateEntry gateEntry(const ClientSlot& slot) const;
+    GateList gateList() const;
     void out(std::string_view line) { log_.write(LogStream::Output, line); }
     void error(std::string_view line) { log_.write(LogStream::Error, line); }
 
@@ -138,20 +123,10 @@ class GameServer
     std::vector<std::unique_ptr<ClientSlot>> clients_;
     std::atomic<bool> stopRequested_{false};
 
-    // Lobby state.
-    std::uint32_t songId_ = 0;
-    std::array<char, kSongNameFieldSize + 1> songName_{};
-    std::int32_t difficulty_ = 0;
-    std::int32_t reserved_ = 0;
-    std::uint8_t leaderId_ = 0;
-    std::int32_t lobbyInstrument_ = -1;
-    std::int32_t gameMode_ = 0;
-    std::uint8_t maxPlayers_;
-    // The join password; nothing sets it, so it stays empty.
-    std::array<char, kPasswordFieldSize> password_{};
-    std::array<std::uint8_t, 256> usedIds_{};
-    std::time_t songStartTime_ = 0;
-    std::uint8_t songInProgress_ = 0;
+    // The slot of each client id in use; index 0, the server's id, stays empty.
+    std::array<ClientSlot*, kClientIdCount> slotById_{};
+    // The members, the leader, the selection and the match, as one value.
+    Lobby lobby_;
 
     // Guards every slot's send buffer and send count; no other lock is taken while held.
     std::mutex sendLock_;

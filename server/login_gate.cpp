@@ -5,15 +5,15 @@
 namespace fbz
 {
 
-Admission admitConnection(const SlotList& slots, std::uint32_t address)
+Admission admitConnection(const GateList& connections, std::uint32_t address)
 {
     int waiting = 0;
     int waitingFromAddress = 0;
-    for (const std::unique_ptr<ClientSlot>& slot : slots) {
-        if (slot->authenticated)
+    for (const GateEntry& connection : connections) {
+        if (connection.loggedIn)
             continue;
         ++waiting;
-        if (slot->peerAddress == address)
+        if (connection.peerAddress == address)
             ++waitingFromAddress;
     }
     if (waitingFromAddress >= kMaxWaitingPerAddress)
@@ -23,20 +23,20 @@ Admission admitConnection(const SlotList& slots, std::uint32_t address)
     return Admission::Admit;
 }
 
-bool loginOverdue(const ClientSlot& slot, SteadyTime now)
+bool loginOverdue(const GateEntry& connection, SteadyTime now)
 {
-    return !slot.authenticated && now - slot.acceptedAt >= kLoginDeadline;
+    return !connection.loggedIn && now - connection.acceptedAt >= kLoginDeadline;
 }
 
-int msUntilLoginDeadline(const SlotList& slots, SteadyTime now)
+int msUntilLoginDeadline(const GateList& connections, SteadyTime now)
 {
     bool anyWaiting = false;
     SteadyTime earliest = SteadyTime::max();
-    for (const std::unique_ptr<ClientSlot>& slot : slots) {
-        if (slot->authenticated)
+    for (const GateEntry& connection : connections) {
+        if (connection.loggedIn)
             continue;
         anyWaiting = true;
-        earliest = std::min(earliest, slot->acceptedAt + kLoginDeadline);
+        earliest = std::min(earliest, connection.acceptedAt + kLoginDeadline);
     }
     if (!anyWaiting)
         return -1;

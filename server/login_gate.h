@@ -1,10 +1,7 @@
 #pragma once
 
-#include "server/client_slot.h"
-
 #include <chrono>
 #include <cstdint>
-#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -30,20 +27,27 @@ constexpr int kMaxWaitingTotal = 32;
 constexpr std::chrono::seconds kRefusalLogInterval{1};
 
 using SteadyTime = std::chrono::steady_clock::time_point;
-using SlotList = std::vector<std::unique_ptr<ClientSlot>>;
+
+// A connection as the gate sees it.
+struct GateEntry {
+    std::uint32_t peerAddress = 0; // IPv4, host byte order
+    SteadyTime acceptedAt{};
+    bool loggedIn = false;
+};
+using GateList = std::vector<GateEntry>;
 
 enum class Admission { Admit, AddressAtCap, ServerAtCap };
 
-// Whether a new connection from `address` may wait for its login beside `slots`. Logged-in
-// players never count.
-Admission admitConnection(const SlotList& slots, std::uint32_t address);
+// Whether a new connection from `address` may wait for its login beside `connections`.
+// Logged-in players never count.
+Admission admitConnection(const GateList& connections, std::uint32_t address);
 
-// True when the slot has not logged in and its deadline has passed.
-bool loginOverdue(const ClientSlot& slot, SteadyTime now);
+// True when the connection has not logged in and its deadline has passed.
+bool loginOverdue(const GateEntry& connection, SteadyTime now);
 
-// Milliseconds until the earliest login deadline among the slots, rounded up so a wait of that
-// length ends past it (0 when one has passed); -1 when no slot waits for its login.
-int msUntilLoginDeadline(const SlotList& slots, SteadyTime now);
+// Milliseconds until the earliest login deadline among the connections, rounded up so a wait
+// of that length ends past it (0 when one has passed); -1 when none waits for its login.
+int msUntilLoginDeadline(const GateList& connections, SteadyTime now);
 
 // When a refusal was last logged, per address; entries older than the interval are dropped
 // as refusals come, so the table holds only the addresses refused within the last interval.

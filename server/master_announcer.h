@@ -1,9 +1,9 @@
 #pragma once
 
 #include "net/master_server_client.h"
+#include "platform/log/log_sink.h"
 #include "platform/threads/auto_reset_event.h"
 #include "server/server_announcer.h"
-#include "server/socket_helpers/log_sink.h"
 
 #include <atomic>
 #include <chrono>

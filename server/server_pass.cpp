@@ -1,7 +1,7 @@
 #include "server/game_server.h"
 
 #include "platform/socket/socket_error.h"
-#include "server/socket_helpers/socket_error_text.h"
+#include "platform/socket/socket_error_text.h"
 
 #include <chrono>
 
@@ -14,7 +14,6 @@ namespace
 // Winsock's socket sets held 64 sockets; every connection is watched here, but operators
 // still get the warning at the 64th.
 constexpr std::size_t kWarnConnectionCount = 64;
-constexpr int kClientIdCount = 256;
 // Out of descriptors, the listener stays readable and every accept fails: wait a little
 // before the next pass instead of spinning.
 constexpr std::chrono::milliseconds kAcceptBackoff{100};
@@ -36,7 +35,7 @@ void GameServer::runPass(PassLock& lock)
     listChangedWhileWaiting_ = false;
     // The wait ends at the next login deadline, so an idle connection is closed on time even
     // when nothing else happens.
-    const int timeoutMs = msUntilLoginDeadline(clients_, std::chrono::steady_clock::now());
+    const int timeoutMs = msUntilLoginDeadline(gateList(), std::chrono::steady_clock::now());
 
     lock.unlock();
     const int ready = poller_.wait(timeoutMs);
@@ -99,7 +98,7 @@ void GameServer::acceptConnection(PassLock& lock)
         }
         return;
     }
-    const Admission admission = admitConnection(clients_, peer.address);
+    const Admission admission = admitConnection(gateList(), peer.address);
     if (admission != Admission::Admit) {
         refuseConnection(socket, peer.address, admission);
         return;
@@ -129,7 +128,7 @@ void GameServer::refuseConnection(SocketHandle socket, std::uint32_t peerAddress
 ClientSlot* GameServer::adoptConnection(SocketHandle socket, std::uint32_t peerAddress)
 {
     int id = 1;
-    while (id < kClientIdCount && usedIds_[static_cast<std::size_t>(id)] != 0)
+    while (id < kClientIdCount && slotById_[static_cast<std::size_t>(id)] != nullptr)
         ++id;
     if (id == kClientIdCount) {
         // Ids are one byte and 0 is the server: a 256th connection cannot be told apart.
@@ -139,13 +138,14 @@ ClientSlot* GameServer::adoptConnection(SocketHandle socket, std::uint32_t peerA
         return nullptr;
     }
     out("number of clients: " + std::to_string(clients_.size() + 1));
-    usedIds_[static_cast<std::size_t>(id)] = 1;
     out("Client ID " + std::to_string(id));
     auto slot = std::make_unique<ClientSlot>();
     slot->socket = socket;
     slot->clientId = static_cast<std::uint8_t>(id);
     slot->peerAddress = peerAddress;
     slot->acceptedAt = std::chrono::steady_clock::now();
+    slotById_[static_cast<std::size_t>(id)] = slot.get();
+    lobby_.connect(slot->clientId);
     clients_.push_back(std::move(slot));
     if (clients_.size() >= kWarnConnectionCount)
         out("WARNING: More than 63 client connections accepted.  This will not work reliably "
@@ -204,7 +204,7 @@ bool GameServer::closeOverdueLogin()
     const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
     for (const std::unique_ptr<ClientSlot>& entry : clients_) {
         ClientSlot& slot = *entry;
-        if (!loginOverdue(slot, now))
+        if (!loginOverdue(gateEntry(slot), now))
             continue;
         error("Socket " + std::to_string(slot.socket) + " did not log in within " +
               std::to_string(kLoginDeadline.count()) + " seconds. Shutting down.");

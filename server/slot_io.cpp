@@ -85,7 +85,7 @@ bool GameServer::flush(ClientSlot& slot)
 
 void GameServer::sendTo(ClientSlot& slot, const Message& message)
 {
-    const int length = kSenderByteSize + message.size();
+    const int length = frameLength(message);
     bool dropped = false;
     bool logDrop = false;
     {
@@ -94,10 +94,7 @@ void GameServer::sendTo(ClientSlot& slot, const Message& message)
         if (dropped) {
             logDrop = dropLogDue(slot);
         } else {
-            std::uint8_t* end = slot.sendBuffer.data() + slot.sendCount;
-            end[0] = 0; // the server is the author
-            std::memcpy(end + kSenderByteSize, message.data(),
-                        static_cast<std::size_t>(message.size()));
+            writeFrame(slot.sendBuffer.data() + slot.sendCount, 0, message);
             slot.sendCount += length;
         }
     }
@@ -125,26 +122,6 @@ void GameServer::relayTo(const ClientSlot& source, ClientSlot& target)
     }
     if (logDrop)
         error(kDroppedFrame);
-}
-
-void GameServer::relayToOthers(const ClientSlot& source)
-{
-    for (const std::unique_ptr<ClientSlot>& target : clients_)
-        if (target->clientId != source.clientId)
-            relayTo(source, *target);
-}
-
-void GameServer::relayToAll(const ClientSlot& source)
-{
-    for (const std::unique_ptr<ClientSlot>& target : clients_)
-        relayTo(source, *target);
-}
-
-void GameServer::relayToWatchers(const ClientSlot& source)
-{
-    for (const std::unique_ptr<ClientSlot>& target : clients_)
-        if (target->clientId != source.clientId && target->watchesPlay == 1)
-            relayTo(source, *target);
 }
 
 void GameServer::markForClosing(ClientSlot& slot)

@@ -63,13 +63,6 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes frameOf(std::uint8_t sender, const fbz::Message& message)
-{
-    Bytes frame{sender};
-    frame.insert(frame.end(), message.data(), message.data() + message.size());
-    return frame;
-}
-
 Bytes versionReply(std::uint8_t id, fbz::LoginResult result, const char* name,
                    float serverVersion = fbz::ProtocolVersion)
 {

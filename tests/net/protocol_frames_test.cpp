@@ -13,13 +13,6 @@ namespace fbz
 namespace
 {
 
-std::vector<std::uint8_t> frameOf(std::uint8_t sender, const Message& message)
-{
-    std::vector<std::uint8_t> frame{sender};
-    frame.insert(frame.end(), message.data(), message.data() + message.size());
-    return frame;
-}
-
 // A receive buffer fed in chunks, recording every frame handed out.
 struct Receiver {
     std::uint8_t buffer[kRecvBufferSize] = {};

@@ -128,6 +128,18 @@ TEST_F(SettingsFile, MasterHostFromTheEnvironmentOverridesTheBuiltInOne)
     EXPECT_STREQ(settings.masterServer, "lists.example.org");
 }
 
+TEST_F(SettingsFile, AnEmptyMasterHostVariableKeepsTheBuiltInHost)
+{
+    unsetenv("FBZ_MASTER_HOST");
+    setDefaults(settings);
+    const std::string builtIn = settings.masterServer;
+    ASSERT_FALSE(builtIn.empty());
+    setenv("FBZ_MASTER_HOST", "", 1);
+    setDefaults(settings);
+    unsetenv("FBZ_MASTER_HOST");
+    EXPECT_EQ(settings.masterServer, builtIn) << "an empty variable is not a host";
+}
+
 TEST_F(SettingsFile, EveryStoredFieldSurvivesARoundTrip)
 {
     GameSettings stored = settings;

@@ -1,5 +1,5 @@
 // The login gate: who may wait for a login, when a wait is over, and how often a refusal is
-// logged; first asked directly on plain slots, then over loopback.
+// logged; first asked directly on plain connection records, then over loopback.
 #include "server/login_gate.h"
 #include "tests/server/server_fixture.h"
 
@@ -16,20 +16,15 @@ using std::chrono::seconds;
 
 const SteadyTime kStart = SteadyTime() + std::chrono::hours(1);
 
-// A slot as the gate sees it: where it came from, when, and whether it has logged in.
-std::unique_ptr<ClientSlot> slotFrom(std::uint32_t address, bool loggedIn,
-                                     SteadyTime acceptedAt = kStart)
+// A connection as the gate sees it: where it came from, when, and whether it has logged in.
+GateEntry slotFrom(std::uint32_t address, bool loggedIn, SteadyTime acceptedAt = kStart)
 {
-    auto slot = std::make_unique<ClientSlot>();
-    slot->peerAddress = address;
-    slot->authenticated = loggedIn ? 1 : 0;
-    slot->acceptedAt = acceptedAt;
-    return slot;
+    return {address, acceptedAt, loggedIn};
 }
 
-SlotList slotsOf(int waitingFromA, int waitingFromOthers, int loggedInFromA)
+GateList slotsOf(int waitingFromA, int waitingFromOthers, int loggedInFromA)
 {
-    SlotList slots;
+    GateList slots;
     for (int i = 0; i < loggedInFromA; ++i)
         slots.push_back(slotFrom(loopbackHost(1), true));
     for (int i = 0; i < waitingFromA; ++i)
@@ -62,7 +57,7 @@ TEST(LoginGate, AdmissionCountsOnlyConnectionsWaitingForTheirLogin)
          Admission::AddressAtCap},
     };
     for (const Case& c : cases) {
-        const SlotList slots = slotsOf(c.waitingFromA, c.waitingFromOthers, c.loggedInFromA);
+        const GateList slots = slotsOf(c.waitingFromA, c.waitingFromOthers, c.loggedInFromA);
         EXPECT_EQ(admitConnection(slots, loopbackHost(1)), c.expected) << c.what;
     }
     // Another address is only held back by the total.
@@ -71,15 +66,15 @@ TEST(LoginGate, AdmissionCountsOnlyConnectionsWaitingForTheirLogin)
 
 TEST(LoginGate, DeadlineRunsFromAcceptAndEndsTheServersWait)
 {
-    SlotList slots;
+    GateList slots;
     EXPECT_EQ(msUntilLoginDeadline(slots, kStart), -1) << "nobody waits: wait without end";
     slots.push_back(slotFrom(loopbackHost(1), true, kStart - std::chrono::hours(1)));
     EXPECT_EQ(msUntilLoginDeadline(slots, kStart), -1) << "a logged-in player has no deadline";
-    EXPECT_FALSE(loginOverdue(*slots[0], kStart));
+    EXPECT_FALSE(loginOverdue(slots[0], kStart));
 
     slots.push_back(slotFrom(loopbackHost(1), false, kStart));
     slots.push_back(slotFrom(loopbackHost(2), false, kStart - seconds(4)));
-    const ClientSlot& older = *slots[2];
+    const GateEntry older = slots[2];
     EXPECT_EQ(msUntilLoginDeadline(slots, kStart), 6000) << "the earliest deadline counts";
     EXPECT_EQ(msUntilLoginDeadline(slots, kStart + std::chrono::microseconds(1)), 6000)
         << "rounded up, so the wait never ends before the deadline";

@@ -68,6 +68,23 @@ class ServerTest : public ::testing::Test
     std::uint16_t port = 0;
 };
 
+// Three members: Ann (id 1, leader), Bob (2), Cy (3), every welcome read.
+class ThreeMemberTest : public ServerTest
+{
+  protected:
+    void SetUp() override
+    {
+        startServer();
+        ann = join("Ann");
+        bob = join("Bob", {ann.get()});
+        cy = join("Cy", {ann.get(), bob.get()});
+    }
+
+    std::vector<TestClient*> all() { return {ann.get(), bob.get(), cy.get()}; }
+
+    std::unique_ptr<TestClient> ann, bob, cy;
+};
+
 // 127.0.0.host: the server listens on every address, and each loopback address stands for
 // another machine.
 constexpr std::uint32_t loopbackHost(int host)

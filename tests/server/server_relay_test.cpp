@@ -7,28 +7,7 @@ namespace fbz::test
 namespace
 {
 
-// Three members: Ann (id 1, leader), Bob (2), Cy (3), every welcome read.
-class RelayTest : public ServerTest
-{
-  protected:
-    void SetUp() override
-    {
-        startServer();
-        ann = join("Ann");
-        bob = join("Bob", {ann.get()});
-        cy = join("Cy", {ann.get(), bob.get()});
-    }
-
-    // Sends a chat line from `from` and waits until `to` receives it: the server has handled
-    // everything `from` sent before.
-    void settle(TestClient& from, std::uint8_t fromId, TestClient& to)
-    {
-        ASSERT_TRUE(from.send(textFrame(fromId, "settle")));
-        ASSERT_EQ(to.readUntil(MessageId::TextMessage), textFrame(fromId, "settle"));
-    }
-
-    std::unique_ptr<TestClient> ann, bob, cy;
-};
+using RelayTest = ThreeMemberTest;
 
 TEST_F(RelayTest, SenderByteIsRewrittenToTheConnectionsId)
 {
@@ -56,54 +35,6 @@ TEST_F(RelayTest, FramesToAllOthersIncludingReservedKinds)
         EXPECT_EQ(bob->readFrame(), frame) << "id " << int(frame[1]);
     }
     EXPECT_TRUE(log.waitFor(LogStream::Output, "Cy: hello"));
-}
-
-TEST_F(RelayTest, InSongMessagesReachOnlyWatchers)
-{
-    ASSERT_TRUE(bob->send(byteFrame(2, MessageId::WatchPlay, 1)));
-    settle(*bob, 2, *ann);
-    ASSERT_EQ(cy->readFrame(), textFrame(2, "settle"));
-    const std::vector<Bytes> frames = {
-        scoreFrame(1, MessageId::ScoreReport, 5.0, 1, 1),
-        byteFrame(1, MessageId::CoopResult, 1),
-        byteFrame(1, MessageId::FretEvent, 7),
-    };
-    for (const Bytes& frame : frames) {
-        ASSERT_TRUE(ann->send(frame));
-        EXPECT_EQ(bob->readFrame(), frame) << "id " << int(frame[1]);
-    }
-    EXPECT_TRUE(cy->quietFor(300)) << "Cy does not watch";
-    EXPECT_TRUE(ann->quietFor(0)) << "WatchPlay itself is never relayed";
-
-    ASSERT_TRUE(bob->send(byteFrame(2, MessageId::WatchPlay, 0)));
-    ASSERT_TRUE(cy->send(byteFrame(3, MessageId::WatchPlay, 1)));
-    settle(*bob, 2, *ann);
-    settle(*cy, 3, *ann);
-    ASSERT_EQ(cy->readFrame(), textFrame(2, "settle"));
-    ASSERT_EQ(bob->readFrame(), textFrame(3, "settle"));
-    ASSERT_TRUE(ann->send(byteFrame(1, MessageId::FretEvent, 2)));
-    EXPECT_EQ(cy->readFrame(), byteFrame(1, MessageId::FretEvent, 2));
-    EXPECT_TRUE(bob->quietFor(300));
-}
-
-TEST_F(RelayTest, ReadyIsRelayedOnlyFromAMemberWithTheSong)
-{
-    // Without the song: consumed without effect, and the next frame is handled normally.
-    Bytes both = byteFrame(2, MessageId::Ready, 1);
-    const Bytes check = byteFrame(2, MessageId::FileCheck, 1);
-    both.insert(both.end(), check.begin(), check.end());
-    ASSERT_TRUE(bob->send(both));
-    EXPECT_EQ(ann->readFrame(), check);
-    // With the song (its last FileCheck was 1) Ready goes out.
-    ASSERT_TRUE(bob->send(byteFrame(2, MessageId::Ready, 1)));
-    EXPECT_EQ(ann->readFrame(), byteFrame(2, MessageId::Ready, 1));
-    EXPECT_EQ(cy->readFrame(), check);
-    EXPECT_EQ(cy->readFrame(), byteFrame(2, MessageId::Ready, 1));
-    // A later FileCheck 0 takes the right away again.
-    ASSERT_TRUE(bob->send(byteFrame(2, MessageId::FileCheck, 0)));
-    ASSERT_TRUE(bob->send(byteFrame(2, MessageId::Ready, 0)));
-    EXPECT_EQ(ann->readFrame(), byteFrame(2, MessageId::FileCheck, 0));
-    EXPECT_TRUE(ann->quietFor(300));
 }
 
 TEST_F(RelayTest, LeaderOnlyKindsFromOthersAreConsumedWithoutEffect)

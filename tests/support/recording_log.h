@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/socket_helpers/log_sink.h"
+#include "platform/log/log_sink.h"
 
 #include <condition_variable>
 #include <mutex>

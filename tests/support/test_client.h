@@ -3,6 +3,7 @@
 #include "net/messages.h"
 #include "platform/socket/socket.h"
 #include "tests/support/recording_log.h"
+#include "tests/support/test_frames.h"
 
 #include <cstdint>
 #include <string>
@@ -11,22 +12,6 @@
 
 namespace fbz::test
 {
-
-using Bytes = std::vector<std::uint8_t>;
-
-// Frames written byte by byte, independently of the protocol module's builders.
-Bytes versionFrame(std::string_view name, std::uint32_t versionBits = 0x3F666666u,
-                   std::string_view password = {});
-Bytes byteFrame(std::uint8_t sender, MessageId id, std::uint8_t value);
-Bytes intFrame(std::uint8_t sender, MessageId id, std::int32_t value);
-Bytes emptyFrame(std::uint8_t sender, MessageId id);
-Bytes textFrame(std::uint8_t sender, std::string_view text);
-Bytes songSelectedFrame(std::uint8_t sender, std::uint32_t songId, std::string_view name,
-                        std::int32_t difficulty, std::int32_t reserved, std::int32_t instrument);
-Bytes scoreFrame(std::uint8_t sender, MessageId id, double score, std::int32_t hits,
-                 std::int32_t judged);
-// The frame a builder's message makes with a sender byte in front.
-Bytes frameOf(std::uint8_t sender, const Message& message);
 
 // A game protocol client on loopback with a blocking socket, reading whole frames.
 class TestClient

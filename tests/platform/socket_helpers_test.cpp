@@ -1,7 +1,7 @@
+#include "platform/socket/close_gracefully.h"
 #include "platform/socket/socket.h"
 #include "platform/socket/socket_error.h"
-#include "server/socket_helpers/close_gracefully.h"
-#include "server/socket_helpers/socket_error_text.h"
+#include "platform/socket/socket_error_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "net/master_host.h"
+#include "platform/master_host/master_host.h"
 
 #include <gtest/gtest.h>
 

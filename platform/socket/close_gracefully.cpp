@@ -1,4 +1,4 @@
-#include "server/socket_helpers/close_gracefully.h"
+#include "platform/socket/close_gracefully.h"
 
 #include <string>
 

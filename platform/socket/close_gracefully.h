@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/log/log_sink.h"
 #include "platform/socket/socket.h"
-#include "server/socket_helpers/log_sink.h"
 
 namespace fbz
 {

@@ -1,4 +1,4 @@
-#include "server/socket_helpers/log_sink.h"
+#include "platform/log/log_sink.h"
 
 #include <cstdio>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "server/socket_helpers/socket_error_text.h"
+#include "platform/socket/socket_error_text.h"
 
 #include "platform/socket/socket_error.h"
 

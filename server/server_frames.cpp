@@ -1,0 +1,93 @@
+#include "server/game_server.h"
+
+#include "net/frame_extraction.h"
+#include "platform/socket/close_gracefully.h"
+
+#include <algorithm>
+#include <array>
+#include <ctime>
+
+namespace fbz
+{
+
+// Server thread: every complete frame at the front of the slot's receive buffer goes to the
+// lobby, and what the lobby answers is carried out on the slots.
+GameServer::FrameOutcome GameServer::handleFrames(ClientSlot& slot)
+{
+    for (;;) {
+        const FrameView frame =
+            scanFrame(slot.recvBuffer.data(), slot.recvCount, kServerHighestMessageId);
+        if (frame.scan == FrameScan::UnknownId) {
+            error("Error while parsing data");
+            markForClosing(slot);
+            return FrameOutcome::Drop;
+        }
+        if (frame.scan == FrameScan::NeedMore)
+            return FrameOutcome::Stay;
+        const std::uint8_t* message = slot.recvBuffer.data() + kSenderByteSize;
+        const LobbyEffects effects = lobby_.receive(slot.clientId, message, std::time(nullptr));
+        if (carryOut(slot, effects) == FrameOutcome::Drop)
+            return FrameOutcome::Drop;
+        // Every frame is consumed exactly once, also when the lobby refused it.
+        consumeFront(slot.recvBuffer.data(), slot.recvCount, frame.length);
+    }
+}
+
+GameServer::FrameOutcome GameServer::carryOut(ClientSlot& source, const LobbyEffects& effects)
+{
+    for (const LobbyLogLine& line : effects.log)
+        log_.write(line.stream, line.text);
+    for (const LobbyReply& reply : effects.replies)
+        if (ClientSlot* target = slotWithId(reply.to))
+            sendTo(*target, reply.message);
+    for (const std::uint8_t id : effects.relayTo)
+        if (ClientSlot* target = slotWithId(id))
+            relayTo(source, *target);
+    switch (effects.after) {
+    case AfterFrame::Consume:
+        return FrameOutcome::Stay;
+    case AfterFrame::FlushAndClose:
+        flush(source);
+        break;
+    case AfterFrame::Close:
+        break;
+    }
+    markForClosing(source);
+    return FrameOutcome::Drop;
+}
+
+void GameServer::depart(ClientSlot& slot)
+{
+    closeGracefully(slot.socket, log_);
+    const std::uint8_t id = slot.clientId;
+    carryOut(slot, lobby_.leave(id));
+    slotById_[id] = nullptr;
+    clients_.erase(std::find_if(
+        clients_.begin(), clients_.end(),
+        [&](const std::unique_ptr<ClientSlot>& entry) { return entry.get() == &slot; }));
+}
+
+ClientSlot* GameServer::slotWithId(std::uint8_t clientId) const
+{
+    return slotById_[clientId];
+}
+
+GateEntry GameServer::gateEntry(const ClientSlot& slot) const
+{
+    const LobbyMember* member = lobby_.member(slot.clientId);
+    return {slot.peerAddress, slot.acceptedAt, member && member->loggedIn};
+}
+
+GateList GameServer::gateList() const
+{
+    std::array<bool, kClientIdCount> loggedIn{};
+    for (const LobbyMember& member : lobby_.members())
+        loggedIn[member.clientId] = member.loggedIn;
+    GateList connections;
+    connections.reserve(clients_.size());
+    for (const std::unique_ptr<ClientSlot>& slot : clients_)
+        connections.push_back({slot->peerAddress, slot->acceptedAt, loggedIn[slot->clientId]});
+    return connections;
+}
+
+} // namespace fbz
