@@ -2,6 +2,7 @@
 
 #include "net/protocol.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace fbz
@@ -12,18 +13,43 @@ namespace
 
 constexpr int kMaxConsolePlayers = 63;
 constexpr std::size_t kNumberDigits = 2;
+constexpr int kHighestClientId = 255;
 
-const char* const kHelpLines[] = {
-    "",
-    "Runtime commands:",
-    "help\t\t\t\tthis help",
-    "maxplayers x\t\t\tset maximum number of players to x",
-    "players\t\t\t\tdisplay list of connected players and their IDs",
-    "say x\t\t\t\tsend text x to all players",
-    "kick x\t\t\t\tkick player with ID x",
-    "exit\t\t\t\tend program",
-    "",
-    "Start parameters:",
+// What follows a command's word on its line.
+enum class Argument {
+    None,
+    Number, // the decimal value of at most two characters
+    Text,   // the rest of the line, at most a chat line's width
+};
+
+void printHelp(const ConsoleCommand&, GameServer&, LogSink& log);
+void setMaxPlayers(const ConsoleCommand& command, GameServer& server, LogSink& log);
+void printPlayers(const ConsoleCommand&, GameServer& server, LogSink& log);
+void say(const ConsoleCommand& command, GameServer& server, LogSink& log);
+void kick(const ConsoleCommand& command, GameServer& server, LogSink& log);
+
+// The runtime commands, in the order a line is tested against them; the help text lists them
+// in the same order. Exit has no action: it ends the command loop.
+struct CommandRow {
+    std::string_view word; // recognised when the line starts with it
+    CommandKind kind;
+    Argument argument;
+    const char* help; // its line in the help text
+    void (*run)(const ConsoleCommand& command, GameServer& server, LogSink& log);
+};
+
+constexpr CommandRow kCommands[] = {
+    {"help", CommandKind::Help, Argument::None, "help\t\t\t\tthis help", &printHelp},
+    {"maxplayers ", CommandKind::MaxPlayers, Argument::Number,
+     "maxplayers x\t\t\tset maximum number of players to x", &setMaxPlayers},
+    {"players", CommandKind::Players, Argument::None,
+     "players\t\t\t\tdisplay list of connected players and their IDs", &printPlayers},
+    {"say ", CommandKind::Say, Argument::Text, "say x\t\t\t\tsend text x to all players", &say},
+    {"kick ", CommandKind::Kick, Argument::Number, "kick x\t\t\t\tkick player with ID x", &kick},
+    {"exit", CommandKind::Exit, Argument::None, "exit\t\t\t\tend program", nullptr},
+};
+
+const char* const kStartParameterHelp[] = {
     "-onlylan\t\t\tdon't list server on internet server list",
     "-maxplayers x\t\t\tset maximum number of players to x",
     "-port x\t\t\t\tset server port to x",
@@ -41,7 +67,36 @@ int numberAfter(std::string_view line, std::size_t wordLength)
     return std::atoi(digits.c_str());
 }
 
-void printPlayers(GameServer& server, LogSink& log)
+const CommandRow* rowOf(CommandKind kind)
+{
+    for (const CommandRow& row : kCommands)
+        if (row.kind == kind)
+            return &row;
+    return nullptr;
+}
+
+void printHelp(const ConsoleCommand&, GameServer&, LogSink& log)
+{
+    log.write(LogStream::Output, "");
+    log.write(LogStream::Output, "Runtime commands:");
+    for (const CommandRow& row : kCommands)
+        log.write(LogStream::Output, row.help);
+    log.write(LogStream::Output, "");
+    log.write(LogStream::Output, "Start parameters:");
+    for (const char* line : kStartParameterHelp)
+        log.write(LogStream::Output, line);
+}
+
+void setMaxPlayers(const ConsoleCommand& command, GameServer& server, LogSink& log)
+{
+    if (command.value <= 0)
+        return;
+    const int capacity = std::min(command.value, kMaxConsolePlayers);
+    server.setMaxPlayers(static_cast<std::uint8_t>(capacity));
+    log.write(LogStream::Output, "Maxplayers set to " + std::to_string(capacity));
+}
+
+void printPlayers(const ConsoleCommand&, GameServer& server, LogSink& log)
 {
     const std::vector<PlayerListEntry> players = server.players();
     if (players.empty()) {
@@ -55,70 +110,56 @@ void printPlayers(GameServer& server, LogSink& log)
         log.write(LogStream::Output, std::to_string(player.clientId) + "\t" + player.name);
 }
 
+void say(const ConsoleCommand& command, GameServer& server, LogSink& log)
+{
+    if (command.text.empty())
+        return;
+    server.sayToAll(command.text);
+    log.write(LogStream::Output, "Server: " + command.text);
+}
+
+// Ids outside 1 to 255 are ignored without a word.
+void kick(const ConsoleCommand& command, GameServer& server, LogSink& log)
+{
+    if (command.value < 1 || command.value > kHighestClientId)
+        return;
+    if (!server.kick(static_cast<std::uint8_t>(command.value)))
+        log.write(LogStream::Output,
+                  "Client with ID " + std::to_string(command.value) + " not found");
+}
+
 } // namespace
 
 ConsoleCommand parseConsoleCommand(std::string_view line)
 {
     ConsoleCommand command;
-    if (startsWith(line, "help")) {
-        command.kind = CommandKind::Help;
-    } else if (startsWith(line, "maxplayers ")) {
-        command.kind = CommandKind::MaxPlayers;
-        command.value = numberAfter(line, 11);
-    } else if (startsWith(line, "players")) {
-        command.kind = CommandKind::Players;
-    } else if (startsWith(line, "say ")) {
-        command.kind = CommandKind::Say;
-        command.text = std::string(line.substr(4, kTextFieldSize));
-    } else if (startsWith(line, "kick ")) {
-        command.kind = CommandKind::Kick;
-        command.value = numberAfter(line, 5);
-    } else if (startsWith(line, "exit")) {
-        command.kind = CommandKind::Exit;
-    } else if (!line.empty()) {
-        command.kind = CommandKind::Unknown;
+    for (const CommandRow& row : kCommands) {
+        if (!startsWith(line, row.word))
+            continue;
+        command.kind = row.kind;
+        if (row.argument == Argument::Number)
+            command.value = numberAfter(line, row.word.size());
+        else if (row.argument == Argument::Text)
+            command.text = std::string(line.substr(row.word.size(), kTextFieldSize));
+        return command;
     }
+    if (!line.empty())
+        command.kind = CommandKind::Unknown;
     return command;
 }
 
 bool runConsoleCommand(const ConsoleCommand& command, GameServer& server, LogSink& log)
 {
-    switch (command.kind) {
-    case CommandKind::Help:
-        for (const char* line : kHelpLines)
-            log.write(LogStream::Output, line);
-        break;
-    case CommandKind::MaxPlayers:
-        if (command.value > 0) {
-            const int capacity = std::min(command.value, kMaxConsolePlayers);
-            server.setMaxPlayers(static_cast<std::uint8_t>(capacity));
-            log.write(LogStream::Output, "Maxplayers set to " + std::to_string(capacity));
-        }
-        break;
-    case CommandKind::Players:
-        printPlayers(server, log);
-        break;
-    case CommandKind::Say:
-        if (!command.text.empty()) {
-            server.sayToAll(command.text);
-            log.write(LogStream::Output, "Server: " + command.text);
-        }
-        break;
-    case CommandKind::Kick:
-        if (command.value >= 1 && command.value <= 255 &&
-            !server.kick(static_cast<std::uint8_t>(command.value)))
-            log.write(LogStream::Output,
-                      "Client with ID " + std::to_string(command.value) + " not found");
-        break;
-    case CommandKind::Exit:
+    if (command.kind == CommandKind::Exit)
         return false;
-    case CommandKind::Unknown:
+    if (command.kind == CommandKind::Unknown) {
         log.write(LogStream::Output,
                   "Unknown command, type 'help' to get list of supported commands.");
-        break;
-    case CommandKind::Empty:
-        break;
+        return true;
     }
+    const CommandRow* row = rowOf(command.kind);
+    if (row != nullptr && row->run != nullptr)
+        row->run(command, server, log);
     return true;
 }
 
