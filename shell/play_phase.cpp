@@ -242,6 +242,10 @@ void reportResult(Game& game, const SongSetup& setup, const ScoreRecord& result)
 void tearDown(Game& game)
 {
     game.playResources->songRunning = 1;
+    // The song's streams end with the phase; a score report that arrives later from a player
+    // still finishing must not reach them.
+    game.playResources->playerStem = nullptr;
+    game.playResources->otherStem = nullptr;
     removeStages(*game.playResources);
     installMainReceiver(game);
 }
