@@ -184,13 +184,6 @@ void onLobbyLeader(const std::uint8_t* message, MatchState& state, MatchView& vi
     view.lobby.modeBox()->setEnabled(leading);
 }
 
-void offerSongInstruments(const char* directory, std::int32_t difficulty, GameLobby& lobby)
-{
-    Chart chart(std::string(directory) + "/notes.mid");
-    scanAvailability(chart);
-    lobby.setSongInstruments(difficulty, chart.available);
-}
-
 void onSongSelected(std::uint8_t sender, const std::uint8_t* message, MatchState& state,
                     MatchView& view)
 {
@@ -204,10 +197,7 @@ void onSongSelected(std::uint8_t sender, const std::uint8_t* message, MatchState
     Message fileCheck;
     makeByteMessage(fileCheck, MessageId::FileCheck, found ? 1 : 0);
     if (found) {
-        // The instrument box is filled for a difficulty the chart can have; another one
-        // leaves the box as it was.
-        if (song.difficulty >= 0 && song.difficulty < kDifficultyLevels)
-            offerSongInstruments(directory, song.difficulty, view.lobby);
+        offerSongInstruments(directory, song.difficulty, view.lobby);
     } else {
         view.lobby.addChatLine(L">Song not found. If you have the song, open it manually.");
     }
@@ -274,6 +264,17 @@ bool wholeKnownMessage(const Frame& frame)
 }
 
 } // namespace
+
+// The instrument box is filled for a difficulty the chart can have; another one leaves the
+// box as it was.
+void offerSongInstruments(const std::string& directory, std::int32_t difficulty, GameLobby& lobby)
+{
+    if (difficulty < 0 || difficulty >= kDifficultyLevels)
+        return;
+    Chart chart(directory + "/notes.mid");
+    scanAvailability(chart);
+    lobby.setSongInstruments(difficulty, chart.available);
+}
 
 void handleMessage(const Frame& frame, MatchState& state, MatchView& view)
 {

@@ -4,6 +4,9 @@
 // Main thread only, frame by frame in arrival order.
 #include "net/game_client.h"
 
+#include <cstdint>
+#include <string>
+
 namespace fbz
 {
 
@@ -25,6 +28,10 @@ struct MatchView {
 // Applies one frame (sender byte, message id, body). A frame that is not exactly one whole
 // message of a kind the client knows changes nothing.
 void handleMessage(const Frame& frame, MatchState& state, MatchView& view);
+
+// Fills the lobby's instrument box with the instruments the song in `directory` has at
+// `difficulty`.
+void offerSongInstruments(const std::string& directory, std::int32_t difficulty, GameLobby& lobby);
 
 // The view of the running game.
 MatchView matchView(Game& game);

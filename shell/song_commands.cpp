@@ -2,6 +2,7 @@
 // of it) or for a song alone on the own one-slot server.
 #include "shell/game.h"
 #include "shell/main_event_receiver.h"
+#include "shell/match_messages.h"
 #include "shell/match_state.h"
 
 #include "charts/chart.h"
@@ -78,6 +79,8 @@ void MainEventReceiver::lobbySongChosen(const std::string& directory)
             return;
         }
         lobby().setFilecheck(id, true);
+        // The member opened the song itself: now it can choose what it plays.
+        offerSongInstruments(directory, match_.difficulty, lobby());
         Message fileCheck;
         makeByteMessage(fileCheck, MessageId::FileCheck, 1);
         sendToServer(match_, fileCheck);
@@ -87,11 +90,7 @@ void MainEventReceiver::lobbySongChosen(const std::string& directory)
     match_.difficulty = menu_.songChooser()->chosenDifficulty();
     lobby().showLobbySong(toWide(name.c_str()).c_str(), match_.difficulty);
     lobby().setFilecheck(id, true);
-    if (match_.difficulty >= 0 && match_.difficulty < kDifficultyLevels) {
-        Chart chart(directory + "/notes.mid");
-        scanAvailability(chart);
-        lobby().setSongInstruments(match_.difficulty, chart.available);
-    }
+    offerSongInstruments(directory, match_.difficulty, lobby());
     const std::int32_t instrument = lobby().selectedInstrument();
     Message selected;
     makeSongSelected(selected, songId, name, match_.difficulty, 0, instrument);

@@ -11,11 +11,15 @@
 #include "menus/gui_dir_open_dialog.h"
 #include "menus/gui_main_menu.h"
 #include "menus/menu_command.h"
+#include "persistence/song_id.h"
+#include "tests/harness/song_files.h"
 #include "tests/support/test_client.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -203,6 +207,50 @@ TEST_F(MenuCommands, AnInstrumentChosenByAMemberChangesOnlyItsOwnRowAndRecord)
         CHECK_IN_GAME(match.players[match.leaderId].instrument == leaderInstrument);
         const Bytes sent = live.other->readUntil(MessageId::Instrument);
         CHECK_IN_GAME(sent.size() == 6u && sent[0] == own && sent[2] == kBass);
+        post(game, MenuCommand::LeaveLobby);
+    });
+}
+
+// A member whose song database does not know the leader's song opens it in the chooser: it
+// then has the song and, in a cooperative match, chooses its own instrument.
+TEST_F(MenuCommands, AMemberWhoOpensTheLeadersSongItselfMayChooseItsInstrument)
+{
+    inGame([](Game& game, std::FILE* failures) {
+        LiveLobby live(game, false);
+        CHECK_IN_GAME(live.ready);
+        char songs[] = "/tmp/fbz_member_song_XXXXXX";
+        CHECK_IN_GAME(mkdtemp(songs) != nullptr);
+        const std::string song = std::string(songs) + "/Both Parts";
+        test::SongPlan plan;
+        plan.bassDifficulties = {0, 1, 2, 3};
+        CHECK_IN_GAME(mkdir(song.c_str(), 0700) == 0 && test::writeSong(song, plan));
+        std::uint32_t songId = 0;
+        CHECK_IN_GAME(songIdOfDirectory(song, songId));
+
+        live.other->send(test::intFrame(0, MessageId::GameMode, kCooperative));
+        live.other->send(test::songSelectedFrame(0, songId, "Both Parts", 0, 0, kGuitar));
+        GameLobby& lobby = *game.mainMenu->lobby();
+        CHECK_IN_GAME(frameUntil(game, [&] { return game.matchState.songId == songId; }));
+        const Bytes notFound = live.other->readUntil(MessageId::FileCheck);
+        CHECK_IN_GAME(notFound.size() == 3u && notFound[2] == 0);
+        CHECK_IN_GAME(lobby.instrumentBox()->getItemCount() == 0u);
+
+        GUIDirOpenDialog* chooser = game.mainMenu->songChooser();
+        chooser->startIn(songs);
+        chooser->directoryList()->setSelected(1); // "..", then the song
+        irr::SEvent select{};
+        select.EventType = irr::EET_GUI_EVENT;
+        select.GUIEvent.Caller = chooser->directoryList();
+        select.GUIEvent.EventType = irr::gui::EGET_LISTBOX_CHANGED;
+        chooser->OnEvent(select);
+        game.mainMenu->chooserForLobby = true;
+        CHECK_IN_GAME(post(game, MenuCommand::SongChosen));
+
+        CHECK_IN_GAME(lobby.instrumentBox()->getItemCount() == 2u);
+        CHECK_IN_GAME(lobby.instrumentBox()->isEnabled());
+        const Bytes found = live.other->readUntil(MessageId::FileCheck);
+        CHECK_IN_GAME(found.size() == 3u && found[2] == 1);
+        std::filesystem::remove_all(songs);
         post(game, MenuCommand::LeaveLobby);
     });
 }
