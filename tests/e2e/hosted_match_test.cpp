@@ -1,6 +1,6 @@
 // A match between two game processes, each on its own display, driven from outside, on the
 // server one of the games hosts.
-#include "tests/e2e/player.h"
+#include "tests/e2e/match_players.h"
 #include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
@@ -16,51 +16,14 @@ namespace fbz::test
 namespace
 {
 
-constexpr int kMenuSeconds = 60;
-constexpr int kExitSeconds = 30;
 constexpr auto kSettle = std::chrono::milliseconds(500);
-
-bool waitUntil(const std::function<bool()>& done, int timeoutSeconds)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return true;
-}
-
-bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-void configure(Player& player, const std::string& name, int port, int netMode)
-{
-    player.folder.addSong("Green Notes", [] {
-        SongPlan plan;
-        plan.bassDifficulties = {0, 1, 2, 3};
-        return plan;
-    }());
-    player.folder.writeConfig([&](GameSettings& settings) {
-        settings.port = static_cast<std::uint32_t>(port);
-        settings.netMode = netMode;
-        settings.showPlayer2 = 2;
-        std::snprintf(settings.playerName, sizeof(settings.playerName), "%s", name.c_str());
-        std::snprintf(settings.serverAddress, sizeof(settings.serverAddress), "127.0.0.1");
-    });
-}
-
-constexpr int kConnectToServer = 1;
-constexpr int kHostGame = 0;
 
 TEST(HostedMatch, TheHostLeavingEndsTheLobbyForTheOther)
 {
     const int port = freePort();
     Player host, guest;
-    configure(host, "Host", port, kHostGame);
-    configure(guest, "Guest", port, kConnectToServer);
+    configureForMatch(host, "Host", port, kHostGame);
+    configureForMatch(guest, "Guest", port, kConnectToServer);
     ASSERT_TRUE(host.start()) << host.folder.read("error.log");
     ASSERT_TRUE(guest.start()) << guest.folder.read("error.log");
 

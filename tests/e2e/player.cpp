@@ -130,7 +130,12 @@ void Player::startStrumming()
         XInput strummer(screen.display());
         if (!strummer.attach("Fretblaze", kStepSeconds))
             return;
-        while (strumming_ && strummer.pixel(kPanelBackground.x, kPanelBackground.y) == panelColor_)
+        // Keys pressed before the song's own receiver is installed are lost to it.
+        const auto behindMenus = [&] {
+            return strummer.pixel(kPanelBackground.x, kPanelBackground.y) == panelColor_ ||
+                   strummer.pixel(kLobbyGamePanel.x, kLobbyGamePanel.y) == kLobbyPanelColor;
+        };
+        while (strumming_ && behindMenus())
             std::this_thread::sleep_for(kPoll);
         strummer.key("F1", true);
         while (strumming_) {
