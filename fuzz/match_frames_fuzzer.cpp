@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace
@@ -29,6 +30,8 @@ using namespace fbz;
 constexpr std::uint8_t kCutFrameMark = 0xF0;
 constexpr std::uint8_t kCutLengthMask = 0x0F;
 constexpr int kOtherPlayers = 3;
+
+void removeFolder();
 
 struct Scene {
     Scene()
@@ -46,7 +49,12 @@ struct Scene {
         play.screenHeight = 600;
         lobby = new GameLobby(play.guiEnvironment, play.guiEnvironment->getRootGUIElement());
         char folder[] = "/tmp/fbz_match_fuzz_XXXXXX";
-        directory = mkdtemp(folder) != nullptr ? folder : "/tmp";
+        if (mkdtemp(folder) != nullptr) {
+            directory = folder;
+            std::atexit(removeFolder);
+        } else {
+            directory = "/tmp";
+        }
         songs = new SongDatabase(device->getFileSystem(), directory + "/song_db.xml");
         for (int id = 1; id <= kOtherPlayers; ++id) {
             auto* stage = new Stage(play.sceneManager->getRootSceneNode(), play.sceneManager, -1,
@@ -84,6 +92,12 @@ Scene& scene()
 {
     static Scene* instance = new Scene;
     return *instance;
+}
+
+// The scene lives as long as the fuzzing run; its song database folder goes when the run ends.
+void removeFolder()
+{
+    std::filesystem::remove_all(scene().directory);
 }
 
 } // namespace
