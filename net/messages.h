@@ -21,21 +21,6 @@ struct Message {
     const std::uint8_t* data() const { return bytes.data(); }
 };
 
-// Field offsets inside a message (offset 0 is the id byte).
-namespace wire
-{
-constexpr int kValue = 1; // the one-byte and one-integer messages
-constexpr int kScoreLevel = 1, kScoreStreak = 5, kScoreBestStreak = 9, kScoreScore = 13,
-              kScoreHits = 21, kScoreJudged = 25;
-constexpr int kText = 1;
-constexpr int kVersionVersion = 1, kVersionName = 5, kVersionPassword = 69;
-constexpr int kReplyVersion = 1, kReplyName = 5, kReplyClientId = 69, kReplyResult = 70;
-constexpr int kInfoName = 1, kInfoClientId = 65, kInfoReady = 66, kInfoHasSong = 67,
-              kInfoLeader = 68, kInfoInstrument = 69;
-constexpr int kSongId = 1, kSongName = 5, kSongDifficulty = 69, kSongReserved = 73,
-              kSongInstrument = 77;
-} // namespace wire
-
 // The body of ScoreReport and EndOfSongReport: a player's score record in its packed form.
 struct ScoreFields {
     std::int32_t level = 1;

@@ -197,6 +197,16 @@ TEST(TextFields, ZeroByteInsideTheFieldEndsTheText)
     EXPECT_EQ(std::string(reinterpret_cast<char*>(field), 8), std::string("z\0\0\0\0\0\0\0", 8));
 }
 
+// The sizes peers rely on, written out: a slip in a field layout shows here.
+TEST(Layouts, MessageSizesAreTheWireSizes)
+{
+    const int wireSizes[kMessageKindCount] = {29, 29, 2, 501, 2,  133, 5, 6, 1, 2, 71,
+                                              73, 2,  2, 2,   81, 2,   5, 5, 1, 1, 2};
+    for (int id = 0; id < kMessageKindCount; ++id)
+        EXPECT_EQ(messageSize(id), wireSizes[id]) << "id " << id;
+    EXPECT_EQ(kMaxMessageSize, 501);
+}
+
 TEST(Layouts, EveryFieldEndsInsideItsMessage)
 {
     struct Case {
