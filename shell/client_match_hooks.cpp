@@ -3,6 +3,7 @@
 #include "shell/game.h"
 #include "shell/match_messages.h"
 #include "shell/match_state.h"
+#include "shell/score_message.h"
 
 #include "net/messages.h"
 
@@ -17,20 +18,6 @@ bool ClientMatchHooks::connected() const
 void ClientMatchHooks::handleReceivedMessages()
 {
     handleReceivedFrames(game_);
-}
-
-Message scoreMessage(MessageId id, const ScoreRecord& record)
-{
-    ScoreFields fields;
-    fields.level = record.level;
-    fields.streak = record.streak;
-    fields.bestStreak = record.bestStreak;
-    fields.score = record.score;
-    fields.hits = record.hits;
-    fields.judged = record.judged;
-    Message message;
-    makeScore(message, id, fields);
-    return message;
 }
 
 void ClientMatchHooks::queueScoreReport(const ScoreRecord& record)

@@ -9,9 +9,6 @@ namespace fbz
 
 struct Game;
 
-// A score message (report or end-of-song report) carrying `record`.
-Message scoreMessage(MessageId id, const ScoreRecord& record);
-
 class ClientMatchHooks : public MatchHooks
 {
   public:

@@ -2,6 +2,7 @@
 
 #include "shell/game.h"
 #include "shell/match_state.h"
+#include "shell/score_message.h"
 
 #include "charts/chart.h"
 #include "gameplay/key.h"
@@ -64,18 +65,15 @@ Stage* otherStage(PlayResources& play, std::uint8_t id)
 
 void onScoreReport(std::uint8_t sender, const std::uint8_t* message, MatchView& view)
 {
-    const ScoreFields fields = readScore(message);
+    ScoreRecord received;
+    readScoreRecord(message, received);
     if (Stage* stage = otherStage(view.play, sender)) {
-        stage->score.level = fields.level;
-        stage->score.streak = fields.streak;
-        stage->score.bestStreak = fields.bestStreak;
-        stage->score.score = fields.score;
-        stage->score.hits = fields.hits;
-        stage->score.judged = fields.judged;
+        received.kind = stage->score.kind;
+        stage->score = received;
     }
     // In a cooperative song the other instrument's stem falls silent while its player misses.
     if (view.play.cooperative && view.play.otherStem != nullptr)
-        view.play.otherStem->setVolume(fields.streak > 0 ? kFullVolume : view.play.errorVolume);
+        view.play.otherStem->setVolume(received.streak > 0 ? kFullVolume : view.play.errorVolume);
 }
 
 void onEndOfSongReport(std::uint8_t sender, const std::uint8_t* message, MatchState& state,

@@ -4,6 +4,7 @@
 #include "shell/client_match_hooks.h"
 #include "shell/game.h"
 #include "shell/match_state.h"
+#include "shell/score_message.h"
 
 #include "charts/chart.h"
 #include "gameplay/in_game_event_receiver.h"
