@@ -1,6 +1,7 @@
 #pragma once
 // Finds an entry of song_db.xml with the engine's XML reader.
 #include "persistence/song_db_format.h"
+#include "persistence/whole_file.h"
 
 #include <cstdint>
 #include <string>
@@ -16,30 +17,6 @@ class IFileSystem;
 
 namespace fbz
 {
-
-enum class FileReadResult { Read, Missing, Unreadable };
-
-// What tells one version of a file from another without reading it: a rewrite renames a new
-// file over the old one (another inode), and an edit in place changes the times.
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::int64_t size = 0;
-    std::int64_t modifiedSeconds = 0;
-    std::int64_t modifiedNanoseconds = 0;
-    std::int64_t changedSeconds = 0;
-    std::int64_t changedNanoseconds = 0;
-};
-
-bool operator==(const FileIdentity& a, const FileIdentity& b);
-
-// False when the path cannot be examined.
-bool fileIdentity(const std::string& path, FileIdentity& identity);
-
-// The identity is that of the file that was read, taken before reading it, so a change made
-// while it is read shows as a changed identity afterwards.
-FileReadResult readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes,
-                             FileIdentity& identity);
 
 // The engine's reader drops the last character of an attribute value when exactly one follows
 // its last character reference ("R&amp;B" reads as "R&"). It is given this noncharacter in

@@ -1,5 +1,7 @@
 #include "persistence/xml_element_reader.h"
 
+#include "persistence/whole_file.h"
+
 #include <irrlicht.h>
 
 #include <algorithm>
@@ -116,30 +118,13 @@ void appendGuard(std::vector<unsigned char>& bytes, TextEncoding encoding)
     appendText(bytes, encoding, "\0", 1);
 }
 
-// Larger files are read up to this size; settings and song lists are far smaller.
-constexpr std::size_t kMaximumFileSize = 64u << 20;
-constexpr std::size_t kReadChunk = 64u << 10;
-
-// The file's bytes, read until its end rather than trusting its reported size, which is
-// meaningless for a directory. Nothing when it cannot be opened or read.
-std::optional<std::vector<unsigned char>> readAll(irr::io::IFileSystem* fileSystem,
-                                                  const char* path)
+// The file's bytes; nothing when it cannot be opened or read, or is no regular file (a
+// directory, for one).
+std::optional<std::vector<unsigned char>> readAll(const char* path)
 {
-    irr::io::IReadFile* file = fileSystem->createAndOpenFile(path);
-    if (file == nullptr)
-        return std::nullopt;
-    const bool claimsContent = file->getSize() > 0;
     std::vector<unsigned char> bytes;
-    while (bytes.size() < kMaximumFileSize) {
-        const std::size_t at = bytes.size();
-        bytes.resize(at + kReadChunk);
-        const irr::s32 got = file->read(bytes.data() + at, static_cast<irr::u32>(kReadChunk));
-        bytes.resize(at + static_cast<std::size_t>(std::max<irr::s32>(got, 0)));
-        if (got <= 0)
-            break;
-    }
-    file->drop();
-    if (bytes.empty() && claimsContent)
+    FileIdentity identity;
+    if (readWholeFile(path, bytes, identity) != FileReadResult::Read)
         return std::nullopt;
     return bytes;
 }
@@ -190,56 +175,42 @@ float XmlElement::attributeAsFloat(const char* attributeName) const
     return value != nullptr ? irr::core::fast_atof(irr::core::stringc(value).c_str()) : 0.0f;
 }
 
-namespace
+irr::io::IXMLReader* guardedXmlReader(irr::io::IFileSystem* fileSystem,
+                                      std::vector<unsigned char> bytes, const char* name)
 {
-
-// Nothing when the file cannot be read; else the engine's reader over the guarded text, which
-// the engine may still fail to create.
-std::optional<irr::io::IXMLReader*> guardedReader(irr::io::IFileSystem* fileSystem,
-                                                  const char* path)
-{
-    std::optional<std::vector<unsigned char>> bytes = readAll(fileSystem, path);
-    if (!bytes)
-        return std::nullopt;
-    const TextEncoding encoding = encodingOf(*bytes);
-    cutAtFirstNul(*bytes, encoding);
-    padMarkupDeclarations(*bytes, encoding);
-    appendGuard(*bytes, encoding);
+    const TextEncoding encoding = encodingOf(bytes);
+    cutAtFirstNul(bytes, encoding);
+    padMarkupDeclarations(bytes, encoding);
+    appendGuard(bytes, encoding);
 
     // The memory file releases its buffer with delete[].
-    irr::c8* memory = new irr::c8[bytes->size()];
-    std::memcpy(memory, bytes->data(), bytes->size());
+    irr::c8* memory = new irr::c8[bytes.size()];
+    std::memcpy(memory, bytes.data(), bytes.size());
     irr::io::IReadFile* guarded =
-        fileSystem->createMemoryReadFile(memory, static_cast<irr::s32>(bytes->size()), path, true);
+        fileSystem->createMemoryReadFile(memory, static_cast<irr::s32>(bytes.size()), name, true);
     irr::io::IXMLReader* reader = fileSystem->createXMLReader(guarded);
     guarded->drop();
     return reader;
 }
 
-} // namespace
-
 irr::io::IXMLReader* openGuardedXmlReader(irr::io::IFileSystem* fileSystem, const char* path)
 {
-    return guardedReader(fileSystem, path).value_or(nullptr);
+    std::optional<std::vector<unsigned char>> bytes = readAll(path);
+    return bytes ? guardedXmlReader(fileSystem, std::move(*bytes), path) : nullptr;
 }
 
 bool readXmlElements(irr::io::IFileSystem* fileSystem, const char* path,
                      const std::function<void(const XmlElement&)>& onElement)
 {
-    const std::optional<irr::io::IXMLReader*> opened = guardedReader(fileSystem, path);
-    if (!opened)
+    std::optional<std::vector<unsigned char>> bytes = readAll(path);
+    if (!bytes)
         return false;
-    irr::io::IXMLReader* reader = *opened;
+    irr::io::IXMLReader* reader = guardedXmlReader(fileSystem, std::move(*bytes), path);
     if (reader == nullptr)
         return true;
-    std::optional<XmlElement> pending;
-    while (reader->read()) {
-        if (pending)
-            onElement(*pending);
-        pending.reset();
-        if (reader->getNodeType() == irr::io::EXN_ELEMENT)
-            pending = elementAt(*reader);
-    }
+    forEachCompleteElement(
+        *reader, [](irr::io::IXMLReader& at) { return elementAt(at); },
+        [&onElement](XmlElement&& element) { onElement(element); });
     reader->drop();
     return true;
 }

@@ -3,6 +3,7 @@
 #include <IXMLReader.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,15 +32,37 @@ struct XmlElement {
     float attributeAsFloat(const char* attributeName) const;
 };
 
-// Reads path with the engine's XML reader and hands over every complete element in file
-// order. Returns false, having called nothing, when the file cannot be opened or read (a
-// directory, for one). Only the first 64 MiB of a larger file are read.
+// The engine's XML reader over `bytes` (a whole text in any encoding the reader knows, with
+// its byte-order mark), named `name`; nullptr when the engine makes none. The caller drops it.
 //
 // The engine's parser scans past the end of its text when a file ends inside a tag, and it
 // reports an element cut off at the end under the name of the element before it. So the text
-// is handed over cut at its first NUL, followed by a closing element, a NUL where the reader
-// stops, and enough blanks and '>' to end every scan inside the buffer; an element is passed
-// on only once the reader has read the node after it, so a cut-off element is never passed.
+// is handed over cut at its first NUL, with blanks after every "<!", followed by a closing
+// element, a NUL where the reader stops, and enough blanks and '>' to end every scan inside the
+// buffer.
+irr::io::IXMLReader* guardedXmlReader(irr::io::IFileSystem* fileSystem,
+                                      std::vector<unsigned char> bytes, const char* name);
+
+// Walks the reader to its end: `take(reader)` reads each element the reader reports, and what
+// it returns goes to `use` once the reader has read the node after it, so an element cut off at
+// the end of the text (reported under an earlier element's name) is never used.
+template <class Take, class Use>
+void forEachCompleteElement(irr::io::IXMLReader& reader, Take&& take, Use&& use)
+{
+    std::optional<decltype(take(reader))> pending;
+    while (reader.read()) {
+        if (pending) {
+            use(std::move(*pending));
+            pending.reset();
+        }
+        if (reader.getNodeType() == irr::io::EXN_ELEMENT)
+            pending = take(reader);
+    }
+}
+
+// Reads path with the engine's guarded XML reader and hands over every complete element in
+// file order. Returns false, having called nothing, when the file cannot be opened or read (a
+// directory, for one).
 bool readXmlElements(irr::io::IFileSystem* fileSystem, const char* path,
                      const std::function<void(const XmlElement&)>& onElement);
 
