@@ -12,6 +12,7 @@
 #include "master/entry_database.h"
 #include "master/http_server.h"
 #include "master/master_service.h"
+#include "tests/support/free_port.h"
 #include "tests/support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
@@ -43,19 +44,6 @@ constexpr unsigned kServerThreads = 2;
 constexpr int kPacedRate = 1000;
 constexpr std::chrono::seconds kPacedDuration{5};
 constexpr unsigned kPacedWorkers = 32;
-
-std::uint16_t freeLoopbackPort()
-{
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    return ntohs(address.sin_port);
-}
 
 std::string addTarget(std::uint32_t entry, int players)
 {
@@ -93,7 +81,7 @@ struct Environment {
         std::string error;
         database.open(dir.file("bench.db"), error);
         options.listenAddress = INADDR_LOOPBACK;
-        options.listenPort = freeLoopbackPort();
+        options.listenPort = fbz::test::freePort();
         options.threads = kServerThreads;
         http = std::make_unique<fbz::MasterHttpServer>(service, options);
         http->start(error);
@@ -101,7 +89,7 @@ struct Environment {
         listBytes = service.listBody(0)->size();
         staticPath = dir.file("list.txt");
         std::ofstream(staticPath) << *service.listBody(0);
-        staticPort = freeLoopbackPort();
+        staticPort = fbz::test::freePort();
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(staticPort);

@@ -27,12 +27,6 @@ namespace
 
 using namespace std::chrono_literals;
 
-class QuietLog : public LogSink
-{
-  public:
-    void write(LogStream, std::string_view) override {}
-};
-
 std::string addLine(const std::string& endpoint, int players, int maxPlayers,
                     const std::string& name, const std::string& version = "0.900000")
 {

@@ -24,12 +24,6 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
-class QuietLog : public LogSink
-{
-  public:
-    void write(LogStream, std::string_view) override {}
-};
-
 sockaddr_in loopback(const char* address, std::uint16_t port)
 {
     sockaddr_in made{};

@@ -2,6 +2,8 @@
 
 #include "net/messages.h"
 #include "net/wire_codec.h"
+#include "tests/support/free_port.h"
+#include "tests/support/recording_log.h"
 
 #include <gtest/gtest.h>
 
@@ -21,45 +23,15 @@
 #include <vector>
 
 using namespace std::chrono_literals;
+using fbz::test::freePort;
+using fbz::test::RecordingLog;
+using fbz::test::waitUntil;
+
+// A frame the client could hand out would have arrived within this time on loopback.
+constexpr auto kQuietTime = 100ms;
 
 namespace
 {
-
-class RecordingLog : public fbz::LogSink
-{
-  public:
-    void write(fbz::LogStream stream, std::string_view line) override
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        lines_.push_back((stream == fbz::LogStream::Output ? "out: " : "err: ") +
-                         std::string(line));
-    }
-    std::vector<std::string> lines() const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return lines_;
-    }
-    bool contains(const std::string& line) const
-    {
-        auto all = lines();
-        return std::find(all.begin(), all.end(), line) != all.end();
-    }
-
-  private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
-
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 30s)
-{
-    auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -180,19 +152,6 @@ std::vector<fbz::Frame> takeFrames(fbz::GameClient& client, std::size_t count)
     return frames;
 }
 
-int freePort()
-{
-    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    return ntohs(address.sin_port);
-}
-
 std::size_t openDescriptors()
 {
     std::size_t count = 0;
@@ -311,7 +270,7 @@ TEST(ClientReceive, FrameSplitOverTwoReadsIsDeliveredOnceAndIntact)
     text[499] = 'Z';
     Bytes frame = textFrame(4, text);
     server.send(Bytes(frame.begin(), frame.begin() + 300));
-    std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(kQuietTime);
     EXPECT_FALSE(client.takeReceived()) << "nothing before the rest arrives";
     server.send(Bytes(frame.begin() + 300, frame.end()));
 
@@ -319,7 +278,7 @@ TEST(ClientReceive, FrameSplitOverTwoReadsIsDeliveredOnceAndIntact)
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0], frame);
     EXPECT_EQ(noticeText(frames[0]), text) << "a full field has no terminator";
-    std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(kQuietTime);
     EXPECT_FALSE(client.takeReceived());
     client.stop();
 }

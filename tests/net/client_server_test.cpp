@@ -1,6 +1,7 @@
 // The game's client connection against the real game server over loopback.
 #include "net/game_client.h"
 #include "server/game_server.h"
+#include "tests/support/recording_log.h"
 
 #include <gtest/gtest.h>
 
@@ -11,26 +12,11 @@
 #include <vector>
 
 using namespace std::chrono_literals;
+using fbz::test::QuietLog;
+using fbz::test::waitUntil;
 
 namespace
 {
-
-class QuietLog : public fbz::LogSink
-{
-  public:
-    void write(fbz::LogStream, std::string_view) override {}
-};
-
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 30s)
-{
-    auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
 
 // Takes received frames until one satisfies `match`; the frames before it are kept in
 // `seen`.

@@ -1,6 +1,7 @@
 #include "net/master_server_client.h"
 
 #include "tests/support/fake_master_server.h"
+#include "tests/support/recording_log.h"
 
 #include <gtest/gtest.h>
 
@@ -11,29 +12,10 @@
 using fbz::testing::FakeMasterServer;
 using fbz::testing::MasterReply;
 using namespace std::chrono_literals;
+using fbz::test::RecordingLog;
 
 namespace
 {
-
-class RecordingLog : public fbz::LogSink
-{
-  public:
-    void write(fbz::LogStream stream, std::string_view line) override
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        lines_.push_back((stream == fbz::LogStream::Output ? "out: " : "err: ") +
-                         std::string(line));
-    }
-    std::vector<std::string> lines() const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return lines_;
-    }
-
-  private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
 
 std::string reply200(const std::string& body)
 {

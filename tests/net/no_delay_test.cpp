@@ -2,6 +2,7 @@
 // until the previous one is acknowledged reaches the other players a round trip late.
 #include "net/game_client.h"
 #include "server/game_server.h"
+#include "tests/support/recording_log.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,10 @@
 #include <vector>
 
 using namespace std::chrono_literals;
+using fbz::test::QuietLog;
 
 namespace
 {
-
-class QuietLog : public fbz::LogSink
-{
-  public:
-    void write(fbz::LogStream, std::string_view) override {}
-};
 
 int portOf(const sockaddr_in& address)
 {
@@ -71,7 +67,7 @@ TEST(NoDelay, TheGamesConnectionAndTheServersSocketForItSendAtOnce)
     server.start(true);
     auto deadline = std::chrono::steady_clock::now() + 10s;
     while (server.listeningPort() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(5ms);
+        std::this_thread::sleep_for(fbz::test::kPollInterval);
     const int port = server.listeningPort();
     ASSERT_NE(port, 0);
 
@@ -79,7 +75,7 @@ TEST(NoDelay, TheGamesConnectionAndTheServersSocketForItSendAtOnce)
     client.start();
     deadline = std::chrono::steady_clock::now() + 10s;
     while (client.clientId() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(5ms);
+        std::this_thread::sleep_for(fbz::test::kPollInterval);
     ASSERT_NE(client.clientId(), 0) << "not logged in";
 
     const std::vector<int> ends = connectionsOnPort(port);

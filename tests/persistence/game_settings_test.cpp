@@ -1,4 +1,5 @@
 #include "persistence/game_settings.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <irrlicht.h>
@@ -24,10 +25,7 @@ class SettingsFile : public ::testing::Test
   protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/fbz_settings_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-        path = directory + "/config.xml";
+        path = directory.file("config.xml");
         device = irr::createDevice(irr::video::EDT_NULL);
         ASSERT_NE(device, nullptr);
         std::memset(&settings, 0, sizeof(settings));
@@ -38,8 +36,6 @@ class SettingsFile : public ::testing::Test
     {
         if (device != nullptr)
             device->drop();
-        std::string command = "rm -rf '" + directory + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
     }
 
     void writeBytes(const std::string& bytes)
@@ -79,7 +75,7 @@ class SettingsFile : public ::testing::Test
         return loaded;
     }
 
-    std::string directory;
+    test::TempDir directory;
     std::string path;
     irr::IrrlichtDevice* device = nullptr;
     GameSettings settings;
@@ -349,9 +345,9 @@ TEST_F(SettingsFile, ShortSongsDirectoriesAreReadButNeverWritten)
 TEST_F(SettingsFile, AFileThatCannotBeCreatedWritesNothing)
 {
     GameSettings before = settings;
-    const std::string missing = directory + "/no/such/folder/config.xml";
+    const std::string missing = directory.file("no/such/folder/config.xml");
     saveSettings(device, missing.c_str(), settings);
-    saveSettings(device, directory.c_str(), settings); // a folder, not a file
+    saveSettings(device, directory.path().c_str(), settings); // a folder, not a file
     EXPECT_EQ(std::memcmp(&before, &settings, sizeof(settings)), 0);
     std::ifstream in(missing);
     EXPECT_FALSE(in.good());
@@ -368,7 +364,7 @@ TEST_F(SettingsFile, MissingFileIsReportedAndDefaultsStay)
 
 TEST_F(SettingsFile, AFolderInPlaceOfTheFileIsUnreadable)
 {
-    const std::string folder = directory + "/config_folder.xml";
+    const std::string folder = directory.file("config_folder.xml");
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
     const GameSettings before = settings;
     ::testing::internal::CaptureStdout();

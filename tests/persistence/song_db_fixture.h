@@ -3,6 +3,7 @@
 // the file back.
 #include "persistence/song_database.h"
 #include "persistence/song_id.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <irrlicht.h>
@@ -57,9 +58,7 @@ class SongDatabaseFile : public ::testing::Test
   protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "fbz-songdb-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        root = directory.path();
         dbPath = root + "/song_db.xml";
         device = irr::createDevice(irr::video::EDT_NULL);
         ASSERT_NE(device, nullptr);
@@ -69,8 +68,8 @@ class SongDatabaseFile : public ::testing::Test
     {
         device->drop();
         std::error_code ignored;
+        // A test may have taken the rights away; the directory goes with its object.
         fs::permissions(root, fs::perms::owner_all, ignored);
-        fs::remove_all(root, ignored);
     }
 
     irr::io::IFileSystem* fileSystem() { return device->getFileSystem(); }
@@ -128,6 +127,7 @@ class SongDatabaseFile : public ::testing::Test
         return directory;
     }
 
+    test::TempDir directory;
     std::string root;
     std::string dbPath;
     irr::IrrlichtDevice* device = nullptr;

@@ -7,6 +7,9 @@
 
 using namespace std::chrono_literals;
 
+// A waiter that an unset event let through would have run within this time.
+constexpr auto kWakeWindow = 20ms;
+
 TEST(AutoResetEvent, SignalBeforeWaitIsKeptForOneWait)
 {
     fbz::AutoResetEvent event;
@@ -24,7 +27,7 @@ TEST(AutoResetEvent, WakesAWaitingThread)
         event.wait();
         woke = true;
     });
-    std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(kWakeWindow);
     EXPECT_FALSE(woke);
     event.signal();
     waiter.join();

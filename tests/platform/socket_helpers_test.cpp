@@ -2,6 +2,7 @@
 #include "platform/socket/socket.h"
 #include "platform/socket/socket_error.h"
 #include "platform/socket/socket_error_text.h"
+#include "tests/support/recording_log.h"
 
 #include <gtest/gtest.h>
 
@@ -50,20 +51,6 @@ TEST(SocketErrorText, TableIsSortedSoEveryCodeIsFound)
         EXPECT_STREQ(winsockErrorText(entry.code), entry.text);
 }
 
-class RecordingSink : public LogSink
-{
-  public:
-    void write(LogStream stream, std::string_view line) override
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        lines.push_back({stream, std::string(line)});
-    }
-    std::vector<std::pair<LogStream, std::string>> lines;
-
-  private:
-    std::mutex mutex_;
-};
-
 // A connected pair on loopback: `client` and the server side `served`.
 struct Connection {
     SocketHandle listener = createTcpSocket();
@@ -87,9 +74,9 @@ TEST(CloseGracefully, ReachesTheEndOfStreamWhenThePeerClosesToo)
 {
     Connection connection;
     shutdownSend(connection.client);
-    RecordingSink log;
+    test::RecordingLog log;
     EXPECT_TRUE(closeGracefully(connection.served, log));
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.lines().empty());
     char byte;
     ASSERT_TRUE(waitReadable(connection.client, 10000));
     EXPECT_EQ(recvSocket(connection.client, &byte, 1), 0) << "the peer sees our end of stream";
@@ -101,19 +88,17 @@ TEST(CloseGracefully, LogsUnexpectedBytesThenSucceedsAtTheEnd)
     sendSocket(connection.client, "abcdefg", 7);
     shutdownSend(connection.client);
     ASSERT_TRUE(waitReadable(connection.served, 10000));
-    RecordingSink log;
+    test::RecordingLog log;
     EXPECT_TRUE(closeGracefully(connection.served, log));
-    ASSERT_EQ(log.lines.size(), 2u);
-    EXPECT_EQ(log.lines[0].first, LogStream::Error);
-    EXPECT_EQ(log.lines[0].second, "");
-    EXPECT_EQ(log.lines[1].second, "FYI, received 7 unexpected bytes during shutdown.");
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                               "err: ", "err: FYI, received 7 unexpected bytes during shutdown."}));
 }
 
 TEST(CloseGracefully, NonBlockingSocketWithoutPendingDataFailsButIsClosed)
 {
     Connection connection;
     setNonBlocking(connection.served, true);
-    RecordingSink log;
+    test::RecordingLog log;
     EXPECT_FALSE(closeGracefully(connection.served, log));
     EXPECT_EQ(lastSocketError(), kSockWouldBlock);
     char byte;

@@ -2,6 +2,8 @@
 #include "server/master_announcer.h"
 
 #include "tests/support/fake_master_server.h"
+#include "tests/support/free_port.h"
+#include "tests/support/recording_log.h"
 
 #include <gtest/gtest.h>
 
@@ -18,28 +20,15 @@
 
 using fbz::testing::FakeMasterServer;
 using namespace std::chrono_literals;
+using fbz::test::freePort;
+using fbz::test::QuietLog;
+
+// With a 20 ms minute an announcer registers many times within this window, so a server that
+// stays silent through it never announces.
+constexpr auto kAnnounceWindow = 600ms;
 
 namespace
 {
-
-class QuietLog : public fbz::LogSink
-{
-  public:
-    void write(fbz::LogStream, std::string_view) override {}
-};
-
-int freePort()
-{
-    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    return ntohs(address.sin_port);
-}
 
 int connectTo(int port)
 {
@@ -88,7 +77,7 @@ class MasterAnnounce : public ::testing::Test
         server.start(lanOnly);
         const auto end = std::chrono::steady_clock::now() + 30s;
         while (server.listeningPort() == 0 && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(5ms);
+            std::this_thread::sleep_for(fbz::test::kPollInterval);
         ASSERT_NE(server.listeningPort(), 0);
     }
 
@@ -168,7 +157,7 @@ TEST_F(MasterAnnounce, LanOnlyServerNeverTalksToTheMaster)
         auto server = makeServer(constructedLanOnly, 20ms);
         start(*server, true);
         int client = connectTo(port);
-        std::this_thread::sleep_for(600ms);
+        std::this_thread::sleep_for(kAnnounceWindow);
         server->stop();
         ::close(client);
     }

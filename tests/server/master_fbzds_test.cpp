@@ -1,5 +1,6 @@
 // fbzds as a process, announcing itself to the fake master server named by FBZ_MASTER_HOST.
 #include "tests/support/fake_master_server.h"
+#include "tests/support/free_port.h"
 
 #include <gtest/gtest.h>
 
@@ -19,22 +20,16 @@
 
 using fbz::testing::FakeMasterServer;
 using namespace std::chrono_literals;
+using fbz::test::freePort;
+
+// fbzds is looked at this often, so many times, while a test waits for it: half a minute.
+constexpr auto kProcessPoll = 10ms;
+constexpr int kProcessPolls = 3000;
+// An fbzds that announces itself does so within this time after it listens.
+constexpr auto kAnnounceWindow = 700ms;
 
 namespace
 {
-
-int freePort()
-{
-    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    return ntohs(address.sin_port);
-}
 
 bool acceptsConnections(int port)
 {
@@ -104,13 +99,13 @@ class DedicatedServer
     // The exit code, or -1 when it did not end within a generous time.
     int waitForExit()
     {
-        for (int i = 0; i < 3000; ++i) {
+        for (int i = 0; i < kProcessPolls; ++i) {
             int status = 0;
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
                 exited_ = true;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             }
-            std::this_thread::sleep_for(10ms);
+            std::this_thread::sleep_for(kProcessPoll);
         }
         return -1;
     }
@@ -167,9 +162,9 @@ TEST_F(DedicatedServerAnnounce, DeletesOnTerminationSignal)
 TEST_F(DedicatedServerAnnounce, LanOnlyServerSendsNothing)
 {
     DedicatedServer fbzds({"-onlylan", "-port", std::to_string(port)});
-    for (int i = 0; i < 3000 && !acceptsConnections(port); ++i)
-        std::this_thread::sleep_for(10ms);
-    std::this_thread::sleep_for(700ms);
+    for (int i = 0; i < kProcessPolls && !acceptsConnections(port); ++i)
+        std::this_thread::sleep_for(kProcessPoll);
+    std::this_thread::sleep_for(kAnnounceWindow);
     fbzds.type("exit\n");
     EXPECT_EQ(fbzds.waitForExit(), 0);
     EXPECT_TRUE(master.requests().empty());

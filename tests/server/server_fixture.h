@@ -24,7 +24,7 @@ class ServerTest : public ::testing::Test
         server->start(true);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
         while (server->listeningPort() == 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(kPollInterval);
         port = server->listeningPort();
         ASSERT_NE(port, 0) << "server did not listen";
     }

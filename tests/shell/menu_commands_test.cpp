@@ -13,10 +13,9 @@
 #include "menus/menu_command.h"
 #include "persistence/song_id.h"
 #include "tests/harness/song_files.h"
+#include "tests/support/free_port.h"
 #include "tests/support/test_client.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -30,6 +29,7 @@ namespace
 
 using MenuCommands = GameInProcess;
 using test::Bytes;
+using test::freePort;
 using test::TestClient;
 
 constexpr auto kPoll = std::chrono::milliseconds(10);
@@ -38,21 +38,6 @@ constexpr auto kPatience = std::chrono::seconds(20);
 bool post(Game& game, MenuCommand command)
 {
     return game.mainReceiver->OnEvent(menuCommandEvent(command));
-}
-
-int freePort()
-{
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    int port = 0;
-    if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    close(probe);
-    return port;
 }
 
 // Runs menu frames (which hand the received frames to the match state) until done.

@@ -1,7 +1,5 @@
 #include "tests/support/child_process.h"
 
-#include "platform/socket/socket.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 
 extern char** environ;
 
@@ -19,6 +18,9 @@ namespace fbz::test
 
 namespace
 {
+
+// A child whose pipes have both hung up is looked at again after this pause, not at once.
+constexpr std::chrono::milliseconds kHungUpPause{10};
 
 using Clock = std::chrono::steady_clock;
 
@@ -125,7 +127,7 @@ void ChildProcess::pump(int timeoutMs)
     splitLines(pendingError_, errorLines_);
     // Both pipes at their end: nothing more will come, do not spin.
     if ((watched[0].revents & POLLHUP) && (watched[1].revents & POLLHUP) && timeoutMs > 0)
-        ::usleep(10000);
+        std::this_thread::sleep_for(kHungUpPause);
 }
 
 std::vector<std::string> ChildProcess::outputLines()
@@ -176,15 +178,6 @@ std::string builtProgram(const std::string& relativePath)
 {
     const char* binary = std::getenv("FBZ_BINARY_DIR");
     return std::string(binary ? binary : ".") + "/" + relativePath;
-}
-
-std::uint16_t freePort()
-{
-    const SocketHandle probe = createTcpSocket();
-    bindSocket(probe, {kLoopbackAddress, 0});
-    const std::uint16_t port = localPort(probe);
-    closeSocket(probe);
-    return port;
 }
 
 } // namespace fbz::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/free_port.h"
 #include "tests/support/recording_log.h"
 
 #include <string>
@@ -52,7 +53,5 @@ class ChildProcess
 
 // The path of a program this build made, from the build directory ctest passes on.
 std::string builtProgram(const std::string& relativePath);
-// A TCP port on loopback that nothing listens on at the moment.
-std::uint16_t freePort();
 
 } // namespace fbz::test

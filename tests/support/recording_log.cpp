@@ -1,11 +1,24 @@
 #include "tests/support/recording_log.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace fbz::test
 {
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    return true;
+}
 
 void RecordingLog::write(LogStream stream, std::string_view line)
 {
@@ -60,6 +73,21 @@ std::vector<std::string> RecordingLog::lines(LogStream stream)
         if (entry.first == stream)
             result.push_back(entry.second);
     return result;
+}
+
+std::vector<std::string> RecordingLog::lines()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> result;
+    for (const auto& entry : lines_)
+        result.push_back((entry.first == LogStream::Output ? "out: " : "err: ") + entry.second);
+    return result;
+}
+
+bool RecordingLog::contains(const std::string& taggedLine)
+{
+    const std::vector<std::string> all = lines();
+    return std::find(all.begin(), all.end(), taggedLine) != all.end();
 }
 
 } // namespace fbz::test

@@ -196,7 +196,7 @@ TEST_F(FloodTest, ChurnOfShortConnectionsNeitherStallsPlayersNorUsesUpIds)
     // The churn is over once only the two players are left.
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kWaitMs);
     while (server->players().size() != 2 && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(kPollInterval);
     ASSERT_EQ(server->players().size(), 2u);
     const double seconds = secondsSince(start);
     std::printf("churn: %d connections in %.2f s, %zu log lines (%zu on the error stream)\n",

@@ -11,6 +11,9 @@
 namespace fbz::test
 {
 
+// A flooding thread with every connection open rests this long before it looks again.
+constexpr std::chrono::milliseconds kIdlePause{1};
+
 // An attacker from one address that keeps `count` connections open and sends nothing on
 // them; each one the server closes is opened again at once, until the flood is stopped.
 class SilentFlood
@@ -83,7 +86,7 @@ class SilentFlood
                 reopened = true;
             }
             if (!reopened)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::this_thread::sleep_for(kIdlePause);
         }
     }
 
