@@ -7,6 +7,7 @@
 //
 //   build/<dir>/bench/server/server_bench   (writes server_bench.log in the current folder)
 
+#include "bench/server/bench_process.h"
 #include "server/game_server.h"
 #include "tests/server/flood/silent_flood.h"
 #include "tests/support/child_process.h"
@@ -14,9 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <dirent.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,66 +43,16 @@ constexpr int kChurnCycles = 2000;
 constexpr int kMaxPlayers = 16;
 const char kLogFile[] = "server_bench.log";
 
-// A game server in a child process, logging to kLogFile; ends when its pipe closes.
-class ServerProcess
+// A game server in the child process, logging to kLogFile, until its pipe ends.
+void serveLogged(std::uint16_t port, int stopFd)
 {
-  public:
-    explicit ServerProcess(std::uint16_t port)
-    {
-        int ends[2];
-        if (::pipe(ends) != 0)
-            return;
-        std::fflush(nullptr);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ends[1]);
-            std::freopen(kLogFile, "w", stdout);
-            ::dup2(::fileno(stdout), STDERR_FILENO);
-            fbz::GameServer server("bench", port, kMaxPlayers, true);
-            server.start(true);
-            char byte;
-            while (::read(ends[0], &byte, 1) > 0) {
-            }
-            server.stop();
-            std::fflush(nullptr);
-            ::_exit(0);
-        }
-        ::close(ends[0]);
-        stopPipe_ = ends[1];
-    }
-    ~ServerProcess()
-    {
-        if (pid_ <= 0)
-            return;
-        ::close(stopPipe_);
-        ::waitpid(pid_, nullptr, 0);
-    }
-
-    // CPU seconds the process's threads have run, from /proc in nanoseconds (the tick
-    // counts of /proc/<pid>/stat are too coarse for a churn that lasts a fraction of a second).
-    double cpuSeconds() const
-    {
-        const std::string tasks = "/proc/" + std::to_string(pid_) + "/task";
-        DIR* directory = ::opendir(tasks.c_str());
-        if (!directory)
-            return 0.0;
-        double nanoseconds = 0;
-        while (const dirent* entry = ::readdir(directory)) {
-            if (entry->d_name[0] == '.')
-                continue;
-            std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
-            double running = 0;
-            schedstat >> running;
-            nanoseconds += running;
-        }
-        ::closedir(directory);
-        return nanoseconds / 1e9;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int stopPipe_ = -1;
-};
+    std::freopen(kLogFile, "w", stdout);
+    ::dup2(::fileno(stdout), STDERR_FILENO);
+    fbz::GameServer server("bench", port, kMaxPlayers, true);
+    server.start(true);
+    fbz::bench::waitForStop(stopFd);
+    server.stop();
+}
 
 long logLines()
 {
@@ -136,7 +85,7 @@ void silentFlood(benchmark::State& state)
     files.rlim_cur = files.rlim_max;
     ::setrlimit(RLIMIT_NOFILE, &files);
     const std::uint16_t port = fbz::test::freePort();
-    ServerProcess server(port);
+    fbz::bench::BenchProcess server([port](int stopFd) { serveLogged(port, stopFd); });
     waitListening(port);
 
     for (auto _ : state) {
@@ -174,7 +123,7 @@ void silentFlood(benchmark::State& state)
 void connectionChurn(benchmark::State& state)
 {
     const std::uint16_t port = fbz::test::freePort();
-    ServerProcess server(port);
+    fbz::bench::BenchProcess server([port](int stopFd) { serveLogged(port, stopFd); });
     waitListening(port);
 
     for (auto _ : state) {

@@ -10,6 +10,7 @@
 // Counters: game server (server_*) and minimal relay (minimal_*) latency p50/p99/max in ms,
 // frames lost, CPU in percent of one core, and the ratios server / minimal.
 
+#include "bench/server/bench_process.h"
 #include "net/protocol.h"
 #include "platform/socket/socket.h"
 #include "server/game_server.h"
@@ -18,18 +19,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <dirent.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -54,72 +52,12 @@ double now()
     return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
 }
 
-// A relay in a child process; it ends when its pipe closes.
-class RelayProcess
-{
-  public:
-    explicit RelayProcess(const std::function<void(int stopFd)>& serve)
-    {
-        int ends[2];
-        if (::pipe(ends) != 0)
-            return;
-        std::fflush(nullptr);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ends[1]);
-            serve(ends[0]);
-            ::_exit(0);
-        }
-        ::close(ends[0]);
-        stopPipe_ = ends[1];
-    }
-    ~RelayProcess()
-    {
-        if (pid_ <= 0)
-            return;
-        ::close(stopPipe_);
-        ::waitpid(pid_, nullptr, 0);
-    }
-
-    // CPU seconds of all the process's threads (nanoseconds from schedstat).
-    double cpuSeconds() const
-    {
-        const std::string tasks = "/proc/" + std::to_string(pid_) + "/task";
-        DIR* directory = ::opendir(tasks.c_str());
-        if (!directory)
-            return 0.0;
-        double nanoseconds = 0;
-        while (const dirent* entry = ::readdir(directory)) {
-            if (entry->d_name[0] == '.')
-                continue;
-            std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
-            double running = 0;
-            schedstat >> running;
-            nanoseconds += running;
-        }
-        ::closedir(directory);
-        return nanoseconds / 1e9;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int stopPipe_ = -1;
-};
-
-class QuietLog : public fbz::LogSink
-{
-  public:
-    void write(fbz::LogStream, std::string_view) override {}
-};
-
 void serveGameServer(std::uint16_t port, int stopFd)
 {
-    QuietLog log;
+    fbz::test::QuietLog log;
     fbz::GameServer server("bench", port, kPlayers, true, log);
     server.start(true);
-    char byte;
-    while (::read(stopFd, &byte, 1) > 0) {
-    }
+    fbz::bench::waitForStop(stopFd);
     server.stop();
 }
 
@@ -347,7 +285,7 @@ Figures measure(const std::function<void(std::uint16_t, int)>& serve,
                 const std::function<LoadResult(LoadGenerator&)>& load, benchmark::State& state)
 {
     const std::uint16_t port = fbz::test::freePort();
-    RelayProcess relay([&](int stopFd) { serve(port, stopFd); });
+    fbz::bench::BenchProcess relay([&](int stopFd) { serve(port, stopFd); });
     std::unique_ptr<LoadGenerator> players;
     for (int attempt = 0; attempt < 100 && !(players && players->ready()); ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
