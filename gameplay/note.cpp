@@ -16,8 +16,6 @@ namespace
 
 constexpr float kTailHalfWidth = 2.9f;
 constexpr u32 kTailAlpha = 150;
-const u16 kBodyIndices[6] = {0, 2, 1, 1, 2, 3};
-const u16 kEndIndices[6] = {2, 4, 3, 3, 4, 5};
 
 const char* const kColorTextureNames[kFretCount] = {"green", "red", "yellow", "blue", "pink"};
 const char* const kLightTextureNames[kFretCount] = {"lgreen", "lred", "lyellow", "lblue", "lpink"};
@@ -121,14 +119,6 @@ void Note::setTailColors(video::SColor color)
         v.Color = color;
 }
 
-void Note::OnRegisterSceneNode()
-{
-    // Highways stand apart in one scene: each camera draws only what it can see.
-    if (IsVisible && !SceneManager->isCulled(this))
-        SceneManager->registerNodeForRendering(this, scene::ESNRP_SKY_BOX);
-    ISceneNode::OnRegisterSceneNode();
-}
-
 video::SMaterial& Note::getMaterial(u32)
 {
     return bodyMaterial_;
@@ -152,19 +142,6 @@ bool Note::drawnTail(video::S3DVertex (&vertices)[6]) const
         }
     }
     return true;
-}
-
-void Note::render()
-{
-    video::S3DVertex vertices[6];
-    if (!drawnTail(vertices))
-        return;
-    video::IVideoDriver* driver = SceneManager->getVideoDriver();
-    driver->setTransform(video::ETS_WORLD, AbsoluteTransformation);
-    driver->setMaterial(bodyMaterial_);
-    driver->drawIndexedTriangleList(vertices, 6, kBodyIndices, 2);
-    driver->setMaterial(endMaterial_);
-    driver->drawIndexedTriangleList(vertices, 6, kEndIndices, 2);
 }
 
 int Note::markHit()

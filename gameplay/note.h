@@ -9,7 +9,8 @@ class Stage;
 
 // One note on a highway: a head (mesh parts or a sphere) and a tail of two quads, the body
 // and the end, lying along the highway behind the head. Moves by its own fly-straight
-// animator; its position's z is its depth on the highway (highway units).
+// animator; its position's z is its depth on the highway (highway units). The stage's
+// NoteTails draws the tails of all its notes together.
 class Note : public irr::scene::ISceneNode
 {
   public:
@@ -17,8 +18,7 @@ class Note : public irr::scene::ISceneNode
     Note(Stage& stage, int fret, bool hammerOn, int chordIndex, double tailLength,
          double travelTime);
 
-    void OnRegisterSceneNode() override;
-    void render() override;
+    void render() override {}
     const irr::core::aabbox3d<irr::f32>& getBoundingBox() const override { return box_; }
     irr::u32 getMaterialCount() const override { return 1; }
     irr::video::SMaterial& getMaterial(irr::u32 i) override;
@@ -43,6 +43,8 @@ class Note : public irr::scene::ISceneNode
     irr::video::ITexture* colorTexture() const { return colorTexture_; }
     irr::video::ITexture* tailTexture() const { return bodyMaterial_.getTexture(0); }
     irr::video::ITexture* tailEndTexture() const { return endMaterial_.getTexture(0); }
+    const irr::video::SMaterial& tailBodyMaterial() const { return bodyMaterial_; }
+    const irr::video::SMaterial& tailEndMaterial() const { return endMaterial_; }
     // The six tail vertices: head edge, body/end joint, far edge (two each, across).
     const irr::video::S3DVertex* tailVertices() const { return vertices_; }
     // The tail as it is drawn now: a hit note's tail is cut at the strike line, its near edge

@@ -5,6 +5,7 @@
 #include "gameplay/key.h"
 #include "gameplay/neck.h"
 #include "gameplay/note.h"
+#include "gameplay/note_tails.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -79,6 +80,9 @@ Stage::Stage(scene::ISceneNode* parent, scene::ISceneManager* sceneManager, s32 
         fretKeys.push_back(key);
         key->drop();
     }
+    // After the fretboard and the keys: tails lie over them.
+    tails = new NoteTails(*this);
+    tails->drop();
     camera = sceneManager->addCameraSceneNode(this, kCameraOffset, kCameraTargetOffset, -1,
                                               id == kLocalStageId);
     camera->setNearValue(kCameraNear);

@@ -17,6 +17,7 @@ class Grid;
 class Key;
 class Neck;
 class Note;
+class NoteTails;
 
 constexpr irr::s32 kLocalStageId = 667;
 
@@ -50,6 +51,7 @@ class Stage : public irr::scene::ISceneNode
     irr::core::aabbox3d<irr::f32> box;
     Grid* grid = nullptr;
     Neck* neck = nullptr;
+    NoteTails* tails = nullptr;
     irr::gui::IGUIFont* font;
     const Theme* theme;
     irr::u8 lefthanded;

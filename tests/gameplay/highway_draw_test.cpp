@@ -1,0 +1,51 @@
+#include "highway_fixture.h"
+
+#include "gameplay/highway_layout.h"
+#include "gameplay/note.h"
+#include "gameplay/note_tails.h"
+
+namespace fbz
+{
+namespace
+{
+
+using irr::core::vector3df;
+
+TEST_F(HighwayTest, TailsAreGatheredInWorldSpaceOneBatchPerLook)
+{
+    Stage* stage = makeStage(false, -1);
+    setStageX(*stage, 2 * kStageSpacing);
+    Note* first = releaseNote(*stage, 0, false, 0, 40.0, 2.0, 0.0);
+    Note* second = releaseNote(*stage, 4, false, 1, 30.0, 2.0, 0.0);
+    Note* held = releaseNote(*stage, 2, false, 1, 40.0, 2.0, 0.0);
+    Note* hidden = releaseNote(*stage, 1, false, 1, 40.0, 2.0, 0.0);
+    hidden->setVisible(false);
+    animateAt(1500); // a quarter of the way: 75 units down the highway
+    held->markHit();
+
+    ASSERT_EQ(stage->tails->collect(), 4u) << "pending body and end, lit body and end";
+    const NoteTails::Batch& bodies = stage->tails->batch(0);
+    EXPECT_EQ(bodies.material->getTexture(0), driver->findTexture("tailtex"));
+    EXPECT_EQ(stage->tails->batch(1).material->getTexture(0), driver->findTexture("tailendtex"));
+    EXPECT_EQ(stage->tails->batch(2).material->getTexture(0), driver->findTexture("btailtex"));
+    EXPECT_EQ(stage->tails->batch(3).material->getTexture(0), driver->findTexture("btailendtex"));
+    ASSERT_EQ(bodies.vertices.size(), 8u) << "four corners for each of the two pending notes";
+    ASSERT_EQ(bodies.indices.size(), 12u);
+    EXPECT_EQ(bodies.indices[6], 4u) << "the second quad indexes its own corners";
+
+    // The near left corner of each tail: the stage's place, the lane and the note's depth.
+    const vector3df firstCorner = bodies.vertices[0].Pos;
+    EXPECT_FLOAT_EQ(firstCorner.X, 2 * kStageSpacing + laneX(0, false) - 2.9f);
+    EXPECT_NEAR(firstCorner.Z, first->getPosition().Z, 0.001f);
+    EXPECT_NEAR(firstCorner.Z, -75.0f, 0.1f);
+    EXPECT_FLOAT_EQ(bodies.vertices[4].Pos.X, 2 * kStageSpacing + laneX(4, false) - 2.9f);
+    EXPECT_EQ(bodies.vertices[4].Color, second->tailVertices()[0].Color);
+
+    // Once the lit tail has passed the strike line, only the pending tails are left.
+    animateAt(1000 + 2400);
+    EXPECT_EQ(stage->tails->collect(), 2u);
+    EXPECT_EQ(stage->tails->batch(0).vertices.size(), 8u);
+}
+
+} // namespace
+} // namespace fbz
