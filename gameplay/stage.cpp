@@ -92,8 +92,17 @@ Stage::Stage(scene::ISceneNode* parent, scene::ISceneManager* sceneManager, s32 
 
 void Stage::OnRegisterSceneNode()
 {
-    if (IsVisible)
-        SceneManager->registerNodeForRendering(this, scene::ESNRP_SKY_BOX);
+    if (!IsVisible)
+        return;
+    // Each highway is drawn through its own camera into its own viewport. Through another
+    // highway's camera only this stage's light counts: it lights the gems of every highway.
+    const scene::ICameraSceneNode* active = SceneManager->getActiveCamera();
+    const auto* viewed = active ? dynamic_cast<const Stage*>(active->getParent()) : nullptr;
+    if (viewed && viewed != this) {
+        light->OnRegisterSceneNode();
+        return;
+    }
+    SceneManager->registerNodeForRendering(this, scene::ESNRP_SKY_BOX);
     ISceneNode::OnRegisterSceneNode();
 }
 

@@ -11,6 +11,78 @@ namespace
 
 using irr::core::vector3df;
 
+// Counts how often the scene draws it.
+class DrawProbe : public irr::scene::ISceneNode
+{
+  public:
+    DrawProbe(irr::scene::ISceneNode* parent, irr::scene::ISceneManager* scene)
+        : ISceneNode(parent, scene), box_(-1, -1, -1, 1, 1, 1)
+    {
+        setAutomaticCulling(irr::scene::EAC_OFF);
+    }
+    void OnRegisterSceneNode() override
+    {
+        if (IsVisible)
+            SceneManager->registerNodeForRendering(this);
+        ISceneNode::OnRegisterSceneNode();
+    }
+    void render() override { ++draws; }
+    const irr::core::aabbox3d<irr::f32>& getBoundingBox() const override { return box_; }
+
+    int draws = 0;
+
+  private:
+    irr::core::aabbox3d<irr::f32> box_;
+};
+
+// Records how many lights each drawn view is lit by.
+class LightCounter : public irr::scene::ILightManager
+{
+  public:
+    void OnPreRender(irr::core::array<irr::scene::ISceneNode*>& lights) override
+    {
+        counts.push_back(lights.size());
+    }
+    void OnPostRender() override {}
+    void OnRenderPassPreRender(irr::scene::E_SCENE_NODE_RENDER_PASS) override {}
+    void OnRenderPassPostRender(irr::scene::E_SCENE_NODE_RENDER_PASS) override {}
+    void OnNodePreRender(irr::scene::ISceneNode*) override {}
+    void OnNodePostRender(irr::scene::ISceneNode*) override {}
+
+    std::vector<irr::u32> counts;
+};
+
+TEST_F(HighwayTest, EachHighwayIsDrawnThroughItsOwnCameraAndLitByEveryStage)
+{
+    Stage* local = makeStage();
+    Stage* other = makeStage(false, -1);
+    setStageX(*other, kStageSpacing);
+    auto* localProbe = new DrawProbe(local, scene);
+    auto* otherProbe = new DrawProbe(other, scene);
+    localProbe->drop();
+    otherProbe->drop();
+    auto* lights = new LightCounter;
+    scene->setLightManager(lights);
+    lights->drop();
+
+    scene->setActiveCamera(local->camera);
+    scene->drawAll();
+    EXPECT_EQ(localProbe->draws, 1);
+    EXPECT_EQ(otherProbe->draws, 0) << "another highway is not drawn in this view";
+    scene->setActiveCamera(other->camera);
+    scene->drawAll();
+    EXPECT_EQ(localProbe->draws, 1);
+    EXPECT_EQ(otherProbe->draws, 1);
+    EXPECT_EQ(lights->counts, (std::vector<irr::u32>{2, 2})) << "both lights light both views";
+
+    // A camera that belongs to no highway sees them all.
+    scene->setActiveCamera(scene->addCameraSceneNode());
+    scene->drawAll();
+    EXPECT_EQ(localProbe->draws, 2);
+    EXPECT_EQ(otherProbe->draws, 2);
+    scene->setLightManager(nullptr);
+}
+
 TEST_F(HighwayTest, TailsAreGatheredInWorldSpaceOneBatchPerLook)
 {
     Stage* stage = makeStage(false, -1);
