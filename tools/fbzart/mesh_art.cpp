@@ -156,15 +156,15 @@ std::string writeCollada(const std::vector<MeshPart>& parts)
     return out;
 }
 
-// Sizes in mesh units; the highway scales them 18 times (a lane is 15 units wide).
+// Sizes in mesh units; the highway scales them 18 times (a lane is 15 units wide). Gems have
+// no underside: their lower half sinks into the fretboard behind the rim, out of the
+// highway camera's sight.
 std::vector<MeshPart> makeNoteGem()
 {
     MeshPart body{"gembody_mesh1", {}, {}, {}};
     addBand(body, 0.30f, 0.03f, 0.30f, 0.08f);
     addBand(body, 0.30f, 0.08f, 0.19f, 0.15f);
     addDisc(body, 0.19f, 0.15f, true);
-    addBand(body, 0.30f, 0.03f, 0.22f, -0.02f);
-    addDisc(body, 0.22f, -0.02f, false);
     MeshPart rim{"gemrim_mesh2", {}, {}, {}};
     addBand(rim, 0.325f, 0.0f, 0.325f, 0.05f);
     addAnnulus(rim, 0.29f, 0.325f, 0.05f);
@@ -177,8 +177,6 @@ std::vector<MeshPart> makeHammerOnGem()
     MeshPart body{"hopobody_mesh2", {}, {}, {}};
     addBand(body, 0.27f, 0.03f, 0.27f, 0.07f);
     addBand(body, 0.27f, 0.07f, 0.17f, 0.13f);
-    addBand(body, 0.27f, 0.03f, 0.20f, -0.02f);
-    addDisc(body, 0.20f, -0.02f, false);
     addAnnulus(body, 0.11f, 0.17f, 0.13f);
     MeshPart cap{"hopocap_mesh1", {}, {}, {}};
     addBand(cap, 0.11f, 0.13f, 0.10f, 0.17f);
