@@ -19,7 +19,6 @@ using std::chrono::milliseconds;
 constexpr milliseconds kBeforeStartOrStop{1};
 constexpr milliseconds kCrashCheckWait{3000};
 constexpr milliseconds kStopWait{500};
-constexpr milliseconds kBeforeReceiveWait{1};
 // A writer waiting for room in the socket looks at the stop flags this often (ms), so a
 // peer that stops reading cannot hold the connection's end.
 constexpr int kWriterWaitSlice = 200;
@@ -212,8 +211,8 @@ bool GameClient::connectToServer(std::uint32_t address)
 void GameClient::receiveLoop()
 {
     SocketPoller poller;
+    // No pause before the wait: a frame is taken from the socket the moment it arrives.
     while (!stopRequested_) {
-        sleepFor(kBeforeReceiveWait);
         poller.clear();
         const int entry = poller.add(socket_, true, false);
         if (poller.wait(-1) < 0)
