@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gameplay/highway_geometry.h"
+
 #include <rect.h>
 
 #include <vector>
@@ -7,14 +9,9 @@
 namespace fbz
 {
 
-// Lengths along and across a highway are in highway units, in the Stage's own frame:
-// notes are released at depth 0 and struck at depth -300.
-constexpr float kStrikeDepth = -300.0f;
-constexpr float kStrikeDistance = 300.0f;
+// Lengths across a highway are in highway units, in the Stage's own frame.
 constexpr float kLaneSpacing = 15.0f;
 constexpr float kFretboardHalfWidth = 40.0f;
-// Depth past the tail's end (beyond the strike line) at which a note leaves the highway.
-constexpr float kPastStrikeMargin = 50.0f;
 // Distance between the highways of the players, across.
 constexpr float kStageSpacing = 1000.0f;
 

@@ -24,7 +24,7 @@ void drawHud(const Stage& stage)
     const irr::video::SColor color =
         stage.theme ? stage.theme->fontColor.value_or(irr::video::SColor(kDefaultFontColor))
                     : irr::video::SColor(kDefaultFontColor);
-    const auto lines = hudLines(stage.score, stage.playerName);
+    const auto lines = hudLines(stage.highway.score, stage.playerName);
     irr::s32 top = 0;
     for (const std::wstring& line : lines) {
         const irr::core::dimension2d<irr::u32> size = font->getDimension(line.c_str());

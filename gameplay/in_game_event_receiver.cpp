@@ -94,7 +94,7 @@ bool InGameEventReceiver::onUserEvent(irr::s32 code)
         match_.handleReceivedMessages();
         if (resources_.songClock - lastReportClock > kScoreReportInterval && stage) {
             lastReportClock = resources_.songClock;
-            match_.queueScoreReport(stage->score);
+            match_.queueScoreReport(stage->highway.score);
         }
         return true;
     }
@@ -106,7 +106,7 @@ std::uint8_t InGameEventReceiver::sustainedFrets() const
     std::uint8_t mask = 0;
     if (const Stage* stage = resources_.localStage) {
         for (int fret = 0; fret < kFretActionCount; ++fret) {
-            if (stage->heldNotes[fret])
+            if (stage->highway.held[fret] != kNoNote)
                 mask |= 1u << fret;
         }
     }

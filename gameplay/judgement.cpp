@@ -1,9 +1,7 @@
 #include "gameplay/judgement.h"
 
-#include "gameplay/key.h"
-#include "gameplay/note.h"
+#include "gameplay/highway_geometry.h"
 #include "gameplay/score.h"
-#include "gameplay/stage.h"
 
 #include <cmath>
 
@@ -14,17 +12,20 @@ namespace
 {
 
 // Depth by which a note's tail end must be past the line before the note leaves.
-constexpr double kRemovalDepth = kStrikeLineDepth - kNoteRemovalDistance;
+constexpr double kRemovalDepth = kStrikeDepth - kRemovalMargin;
+// The scoring mark of a note just struck: anywhere above the line, so that its tail scores
+// only from the frame after its head has reached the line.
+constexpr double kMarkAboveLine = kStrikeDepth + 1.0;
 
-template <typename Accept> int findCandidate(const Stage& stage, int fret, Accept accept)
+template <typename Accept> int findCandidate(const Highway& highway, int fret, Accept accept)
 {
-    double best = stage.hitWindow;
-    int found = -1;
-    const std::vector<Note*>& notes = stage.noteLists[fret];
+    double best = highway.hitWindow;
+    int found = kNoNote;
+    const std::vector<HighwayNote>& notes = highway.lanes[fret];
     for (int i = 0; i < static_cast<int>(notes.size()); ++i) {
-        if (!accept(*notes[i]))
+        if (!accept(notes[i]))
             continue;
-        const double d = noteDepth(*notes[i]) - kStrikeLineDepth;
+        const double d = notes[i].depth - kStrikeDepth;
         // The window's edge counts for the first note found; later ones must be nearer, so
         // the earlier note wins a tie.
         if (found < 0 ? d <= best : d < best) {
@@ -35,23 +36,51 @@ template <typename Accept> int findCandidate(const Stage& stage, int fret, Accep
     return found;
 }
 
-void stopSustain(Stage& stage, int fret)
+// Depth beyond which a note has passed the hit window, in double like every depth.
+double missDepth(const Highway& highway)
 {
-    stage.fretKeys[fret]->stopGlow();
-    stage.heldNotes[fret] = nullptr;
+    const double window = highway.hitWindow;
+    return kStrikeDepth - window;
 }
 
-void startSustain(Stage& stage, int fret, Note* note)
+double lineDistance(const HighwayNote& note)
 {
-    stage.fretKeys[fret]->startGlow();
-    stage.heldNotes[fret] = note;
+    return std::fabs(note.depth - kStrikeDepth);
+}
+
+void stopSustain(Highway& highway, int fret, HighwayOutcomes& outcomes)
+{
+    outcomes.push_back({HighwayEffect::StopGlow, fret, kNoNote});
+    highway.held[fret] = kNoNote;
+}
+
+void startSustain(Highway& highway, int fret, int index, HighwayOutcomes& outcomes)
+{
+    outcomes.push_back({HighwayEffect::StartGlow, fret, kNoNote});
+    highway.held[fret] = index;
+}
+
+// The note is struck: a pending note counts as hit by a fret movement until the caller
+// resolves it; any other is hit. Its tail scores from the line on.
+void markHit(Highway& highway, int fret, int index, HighwayOutcomes& outcomes)
+{
+    HighwayNote& note = highway.lanes[fret][index];
+    note.sustainMark = kMarkAboveLine;
+    note.status = note.status == NoteStatus::Pending ? NoteStatus::HitByFret : NoteStatus::Hit;
+    outcomes.push_back({HighwayEffect::LightNote, fret, index});
+}
+
+void markMissed(Highway& highway, int fret, int index, HighwayOutcomes& outcomes)
+{
+    highway.lanes[fret][index].status = NoteStatus::Missed;
+    outcomes.push_back({HighwayEffect::GreyNote, fret, index});
 }
 
 // The chord nearest the strike line, over all five frets: per fret the candidate index, or
-// -1 when that fret's note is not part of it.
+// kNoNote when that fret's note is not part of it.
 struct ChordChoice {
-    int candidate[kFretActionCount];
-    bool chosen[kFretActionCount];
+    int candidate[kFretCount] = {kNoNote, kNoNote, kNoNote, kNoNote, kNoNote};
+    bool chosen[kFretCount] = {};
     bool any() const
     {
         for (bool c : chosen)
@@ -66,7 +95,7 @@ void offerCandidate(ChordChoice& choice, double& best, int fret, int candidate, 
 {
     if (distance < best) {
         for (int earlier = 0; earlier < fret; ++earlier) {
-            choice.candidate[earlier] = -1;
+            choice.candidate[earlier] = kNoNote;
             choice.chosen[earlier] = false;
         }
         choice.candidate[fret] = candidate;
@@ -84,37 +113,67 @@ void clearFretPresses(ActionInput& input)
         input.pressed[fret] = 0;
 }
 
-// Takes notes[index] off its highway: out of the scene and out of the list.
-void removeNote(Stage& stage, int fret, int index)
+// Takes lanes[fret][index] off the highway, keeping the held index on the same note.
+void retire(Highway& highway, int fret, int index, HighwayOutcomes& outcomes)
 {
-    std::vector<Note*>& notes = stage.noteLists[fret];
-    Note* note = notes[index];
-    if (stage.heldNotes[fret] == note)
-        stage.heldNotes[fret] = nullptr;
+    std::vector<HighwayNote>& notes = highway.lanes[fret];
+    int& held = highway.held[fret];
+    if (held == index)
+        held = kNoNote;
+    else if (held > index)
+        --held;
     notes.erase(notes.begin() + index);
-    note->remove();
+    outcomes.push_back({HighwayEffect::RetireNote, fret, index});
+}
+
+// A note beyond the window whose tail has passed the line ends its fret's sustain; once its
+// tail's end is the removal margin past the line it leaves. Returns true when it left.
+bool endSustainAndRetire(Highway& highway, int fret, int index, HighwayOutcomes& outcomes)
+{
+    const HighwayNote& note = highway.lanes[fret][index];
+    const double tailEnd = note.depth + note.tailLength;
+    if (tailEnd < kStrikeDepth && highway.held[fret] == index)
+        stopSustain(highway, fret, outcomes);
+    if (tailEnd > kRemovalDepth)
+        return false;
+    retire(highway, fret, index, outcomes);
+    return true;
+}
+
+// Released with the head out of the window and more than a window of tail still to play.
+bool letGoTooEarly(const HighwayNote& note, double window)
+{
+    return window < lineDistance(note) && window < note.depth + note.tailLength - kStrikeDepth;
+}
+
+// Adds the points of the tail between the note's mark and where it is now, and moves the mark.
+void scoreTail(HighwayNote& note, ScoreRecord& score, double speedMultiplier)
+{
+    // The head stops counting once the tail's end has reached the line.
+    const double z = std::fmax(note.depth, kStrikeDepth - note.tailLength);
+    const bool scoring = note.sustainMark <= kStrikeDepth;
+    if (scoring)
+        score.score += sustainPoints(note.sustainMark, z, score.level, speedMultiplier);
+    note.sustainMark = (scoring || z >= kStrikeDepth) ? z : kStrikeDepth;
 }
 
 } // namespace
 
-double noteDepth(const Note& note)
+int findStrumCandidate(const Highway& highway, int fret)
 {
-    return note.getPosition().Z;
-}
-
-int findStrumCandidate(const Stage& stage, int fret)
-{
-    return findCandidate(stage, fret, [](const Note& note) {
-        return note.state == 0 || (note.state == 1 && note.hammerOn);
+    return findCandidate(highway, fret, [](const HighwayNote& note) {
+        return note.status == NoteStatus::Pending ||
+               (note.status == NoteStatus::HitByFret && note.hammerOn);
     });
 }
 
-int findFretCandidate(const Stage& stage, int fret)
+int findFretCandidate(const Highway& highway, int fret)
 {
-    return findCandidate(stage, fret, [](const Note& note) { return note.state == 0; });
+    return findCandidate(
+        highway, fret, [](const HighwayNote& note) { return note.status == NoteStatus::Pending; });
 }
 
-int judgeStrum(Stage& stage, const ActionInput& input)
+int judgeStrum(Highway& highway, const ActionInput& input, HighwayOutcomes& outcomes)
 {
     bool anyHeld = false;
     for (int fret = 0; fret < kFretActionCount; ++fret)
@@ -122,49 +181,49 @@ int judgeStrum(Stage& stage, const ActionInput& input)
     if (!anyHeld)
         return kMiss;
 
-    for (int fret = 0; fret < kFretActionCount; ++fret) {
-        if (stage.heldNotes[fret])
-            stopSustain(stage, fret);
+    for (int fret = 0; fret < kFretCount; ++fret) {
+        if (highway.held[fret] != kNoNote)
+            stopSustain(highway, fret, outcomes);
     }
 
-    ChordChoice choice = {{-1, -1, -1, -1, -1}, {}};
-    double best = stage.hitWindow;
-    for (int fret = 0; fret < kFretActionCount; ++fret) {
-        const int candidate = findStrumCandidate(stage, fret);
-        const double distance =
-            candidate < 0
-                ? -1.0
-                : std::fabs(noteDepth(*stage.noteLists[fret][candidate]) - kStrikeLineDepth);
+    ChordChoice choice;
+    double best = highway.hitWindow;
+    for (int fret = 0; fret < kFretCount; ++fret) {
+        const int candidate = findStrumCandidate(highway, fret);
+        const double distance = candidate < 0 ? -1.0 : lineDistance(highway.lanes[fret][candidate]);
         if (input.held[fret] && distance < 0)
             return kMiss;
         if (distance >= 0)
             offerCandidate(choice, best, fret, candidate, distance);
     }
-    for (int fret = 0; fret < kFretActionCount; ++fret) {
+    for (int fret = 0; fret < kFretCount; ++fret) {
         if (choice.chosen[fret] != (input.held[fret] != 0))
             return kMiss;
     }
 
-    for (int fret = 0; fret < kFretActionCount; ++fret) {
-        if (choice.candidate[fret] < 0)
+    for (int fret = 0; fret < kFretCount; ++fret) {
+        const int index = choice.candidate[fret];
+        if (index < 0)
             continue;
-        Note* note = stage.noteLists[fret][choice.candidate[fret]];
-        startSustain(stage, fret, note);
-        if (note->markHit() > 1)
+        startSustain(highway, fret, index, outcomes);
+        const bool wasPending = highway.lanes[fret][index].status == NoteStatus::Pending;
+        markHit(highway, fret, index, outcomes);
+        if (!wasPending)
             return kNoEffect; // already hit as a hammer-on
-        note->state = 2;
-        if (note->chordIndex > stage.nextChord) {
-            skipTo(stage, note->chordIndex);
-            recordStrumMiss(stage.score);
+        HighwayNote& note = highway.lanes[fret][index];
+        note.status = NoteStatus::Hit;
+        if (note.chordIndex > highway.nextChord) {
+            skipTo(highway, note.chordIndex, outcomes);
+            recordStrumMiss(highway.score);
         }
-        stage.nextChord = note->chordIndex + 1;
+        highway.nextChord = note.chordIndex + 1;
     }
     return kHit;
 }
 
-int judgeFretChange(Stage& stage, ActionInput& input)
+int judgeFretChange(Highway& highway, ActionInput& input, HighwayOutcomes& outcomes)
 {
-    if (stage.score.streak <= 0) {
+    if (highway.score.streak <= 0) {
         clearFretPresses(input);
         return kNoEffect;
     }
@@ -174,104 +233,87 @@ int judgeFretChange(Stage& stage, ActionInput& input)
     if (!anyMoved)
         return kNoEffect;
 
-    ChordChoice choice = {{-1, -1, -1, -1, -1}, {}};
-    double best = stage.hitWindow;
-    for (int fret = 0; fret < kFretActionCount; ++fret) {
-        const int candidate = findFretCandidate(stage, fret);
-        if (candidate < 0 || !stage.noteLists[fret][candidate]->hammerOn)
+    ChordChoice choice;
+    double best = highway.hitWindow;
+    for (int fret = 0; fret < kFretCount; ++fret) {
+        const int candidate = findFretCandidate(highway, fret);
+        if (candidate < 0 || !highway.lanes[fret][candidate].hammerOn)
             continue;
-        const double distance =
-            std::fabs(noteDepth(*stage.noteLists[fret][candidate]) - kStrikeLineDepth);
-        offerCandidate(choice, best, fret, candidate, distance);
+        offerCandidate(choice, best, fret, candidate, lineDistance(highway.lanes[fret][candidate]));
     }
     if (!choice.any()) {
         clearFretPresses(input);
         return kNoEffect;
     }
-    for (int fret = 0; fret < kFretActionCount; ++fret) {
+    for (int fret = 0; fret < kFretCount; ++fret) {
         if (choice.candidate[fret] >= 0 && !input.pressed[fret] && !input.released[fret])
             return kNoEffect;
     }
-    for (int fret = 0; fret < kFretActionCount; ++fret) {
-        if (choice.candidate[fret] < 0)
+    for (int fret = 0; fret < kFretCount; ++fret) {
+        const int index = choice.candidate[fret];
+        if (index < 0)
             continue;
-        Note* note = stage.noteLists[fret][choice.candidate[fret]];
-        if (note->chordIndex > stage.nextChord)
+        const int chord = highway.lanes[fret][index].chordIndex;
+        if (chord > highway.nextChord)
             return kNoEffect; // a hammer-on never skips chords
-        startSustain(stage, fret, note);
-        note->markHit();
-        stage.nextChord = note->chordIndex + 1;
+        startSustain(highway, fret, index, outcomes);
+        markHit(highway, fret, index, outcomes);
+        highway.nextChord = chord + 1;
     }
     clearFretPresses(input);
     return kHit;
 }
 
-int updateSustains(Stage& stage, ActionInput& input, double speedMultiplier)
+bool updateSustains(Highway& highway, ActionInput& input, double speedMultiplier,
+                    HighwayOutcomes& outcomes)
 {
-    const double window = stage.hitWindow;
-    for (int fret = 0; fret < kFretActionCount; ++fret) {
-        Note* note = stage.heldNotes[fret];
+    for (int fret = 0; fret < kFretCount; ++fret) {
+        const int held = highway.held[fret];
         if (input.released[fret]) {
             input.released[fret] = 0;
-            if (note) {
-                const double depth = noteDepth(*note);
-                if (window < std::fabs(depth - kStrikeLineDepth) &&
-                    window < depth + note->tailLength - kStrikeLineDepth) {
-                    for (int other = 0; other < kFretActionCount; ++other) {
-                        Note* partner = stage.heldNotes[other];
-                        if (other != fret && partner && partner->chordIndex == note->chordIndex)
-                            stopSustain(stage, other);
-                    }
-                    stopSustain(stage, fret);
-                    return 1;
+            if (held != kNoNote && letGoTooEarly(highway.lanes[fret][held], highway.hitWindow)) {
+                const int chord = highway.lanes[fret][held].chordIndex;
+                for (int other = 0; other < kFretCount; ++other) {
+                    const int partner = highway.held[other];
+                    if (other != fret && partner != kNoNote &&
+                        highway.lanes[other][partner].chordIndex == chord)
+                        stopSustain(highway, other, outcomes);
                 }
+                stopSustain(highway, fret, outcomes);
+                return true;
             }
         }
-        if (!note)
-            continue;
-        // The head stops counting once the tail's end has reached the line.
-        const double z = std::fmax(noteDepth(*note), kStrikeLineDepth - note->tailLength);
-        const bool scoring = note->sustainMark <= kStrikeLineDepth;
-        if (scoring)
-            stage.score.score +=
-                sustainPoints(note->sustainMark, z, stage.score.level, speedMultiplier);
-        note->sustainMark = (scoring || z >= kStrikeLineDepth) ? z : kStrikeLineDepth;
+        if (held != kNoNote)
+            scoreTail(highway.lanes[fret][held], highway.score, speedMultiplier);
     }
-    return 0;
+    return false;
 }
 
-void skipTo(Stage& stage, int limit)
+void skipTo(Highway& highway, int limit, HighwayOutcomes& outcomes)
 {
-    for (const std::vector<Note*>& notes : stage.noteLists) {
-        for (Note* note : notes) {
-            if (note->state == 0 && note->chordIndex < limit)
-                note->markMissed();
+    for (int fret = 0; fret < kFretCount; ++fret) {
+        const std::vector<HighwayNote>& notes = highway.lanes[fret];
+        for (int i = 0; i < static_cast<int>(notes.size()); ++i) {
+            if (notes[i].status == NoteStatus::Pending && notes[i].chordIndex < limit)
+                markMissed(highway, fret, i, outcomes);
         }
     }
 }
 
-int passMissedNotes(Stage& stage, ScoreRecord& record)
+int passMissedNotes(Highway& highway, HighwayOutcomes& outcomes)
 {
-    const double missDepth = kStrikeLineDepth - stage.hitWindow;
+    const double pastWindow = missDepth(highway);
     int passed = 0;
-    for (int fret = 0; fret < kFretActionCount; ++fret) {
-        std::vector<Note*>& notes = stage.noteLists[fret];
-        for (int i = 0; i < static_cast<int>(notes.size());) {
-            Note* note = notes[i];
-            const double depth = noteDepth(*note);
-            if (depth < missDepth) {
-                if (note->state == 0) {
-                    recordPassedNote(record);
-                    note->markMissed();
+    for (int fret = 0; fret < kFretCount; ++fret) {
+        for (int i = 0; i < static_cast<int>(highway.lanes[fret].size());) {
+            if (highway.lanes[fret][i].depth < pastWindow) {
+                if (highway.lanes[fret][i].status == NoteStatus::Pending) {
+                    recordPassedNote(highway.score);
+                    markMissed(highway, fret, i, outcomes);
                     ++passed;
                 }
-                const double tailEnd = depth + note->tailLength;
-                if (tailEnd < kStrikeLineDepth && stage.heldNotes[fret] == note)
-                    stopSustain(stage, fret);
-                if (tailEnd <= kRemovalDepth) {
-                    removeNote(stage, fret, i);
+                if (endSustainAndRetire(highway, fret, i, outcomes))
                     continue;
-                }
             }
             ++i;
         }
@@ -279,30 +321,25 @@ int passMissedNotes(Stage& stage, ScoreRecord& record)
     return passed;
 }
 
-void remotePass(Stage& stage, bool onStreak)
+void remotePass(Highway& highway, bool onStreak, HighwayOutcomes& outcomes)
 {
-    const double missDepth = kStrikeLineDepth - stage.hitWindow;
-    for (int fret = 0; fret < kFretActionCount; ++fret) {
-        std::vector<Note*>& notes = stage.noteLists[fret];
-        for (int i = 0; i < static_cast<int>(notes.size());) {
-            Note* note = notes[i];
-            const double depth = noteDepth(*note);
-            const double tailEnd = depth + note->tailLength;
-            if (depth < kStrikeLineDepth && onStreak && tailEnd >= kStrikeLineDepth) {
-                startSustain(stage, fret, note);
-                note->markHit();
+    const double pastWindow = missDepth(highway);
+    for (int fret = 0; fret < kFretCount; ++fret) {
+        for (int i = 0; i < static_cast<int>(highway.lanes[fret].size());) {
+            const HighwayNote& note = highway.lanes[fret][i];
+            const double depth = note.depth;
+            const double tailEnd = depth + note.tailLength;
+            if (depth < kStrikeDepth && onStreak && tailEnd >= kStrikeDepth) {
+                startSustain(highway, fret, i, outcomes);
+                markHit(highway, fret, i, outcomes);
             }
-            if (depth < missDepth) {
-                if (!onStreak && tailEnd >= kStrikeLineDepth) {
-                    note->markMissed();
-                    stage.fretKeys[fret]->stopGlow();
+            if (depth < pastWindow) {
+                if (!onStreak && tailEnd >= kStrikeDepth) {
+                    markMissed(highway, fret, i, outcomes);
+                    outcomes.push_back({HighwayEffect::StopGlow, fret, kNoNote});
                 }
-                if (tailEnd < kStrikeLineDepth && stage.heldNotes[fret] == note)
-                    stopSustain(stage, fret);
-                if (tailEnd <= kRemovalDepth) {
-                    removeNote(stage, fret, i);
+                if (endSustainAndRetire(highway, fret, i, outcomes))
                     continue;
-                }
             }
             ++i;
         }

@@ -1,7 +1,9 @@
 #include "gameplay/judgement_effects.h"
 
 #include "gameplay/judgement.h"
+#include "gameplay/key.h"
 #include "gameplay/match_hooks.h"
+#include "gameplay/note.h"
 #include "gameplay/play_resources.h"
 #include "gameplay/play_setup.h"
 #include "gameplay/score.h"
@@ -28,11 +30,93 @@ void toErrorVolume(SoundStream* stem)
         stem->setVolume(stem->errorVolume);
 }
 
+// The engine's animators move the note nodes; the rules judge them where they are now.
+void readNoteDepths(Stage& stage)
+{
+    for (int fret = 0; fret < kFretCount; ++fret) {
+        std::vector<HighwayNote>& notes = stage.highway.lanes[fret];
+        for (std::size_t i = 0; i < notes.size(); ++i)
+            notes[i].depth = stage.noteLists[fret][i]->getPosition().Z;
+    }
+}
+
+void applyOutcomes(Stage& stage, const HighwayOutcomes& outcomes)
+{
+    for (const HighwayOutcome& outcome : outcomes) {
+        std::vector<Note*>& notes = stage.noteLists[outcome.fret];
+        switch (outcome.effect) {
+        case HighwayEffect::StartGlow:
+            stage.fretKeys[outcome.fret]->startGlow();
+            break;
+        case HighwayEffect::StopGlow:
+            stage.fretKeys[outcome.fret]->stopGlow();
+            break;
+        case HighwayEffect::LightNote:
+            notes[outcome.index]->markHit();
+            break;
+        case HighwayEffect::GreyNote:
+            notes[outcome.index]->markMissed();
+            break;
+        case HighwayEffect::RetireNote: {
+            Note* note = notes[outcome.index];
+            notes.erase(notes.begin() + outcome.index);
+            note->remove();
+            break;
+        }
+        }
+    }
+}
+
+template <typename Rule> auto onStage(Stage& stage, Rule rule)
+{
+    readNoteDepths(stage);
+    HighwayOutcomes outcomes;
+    const auto result = rule(stage.highway, outcomes);
+    applyOutcomes(stage, outcomes);
+    return result;
+}
+
 } // namespace
+
+int judgeStrum(Stage& stage, const ActionInput& input)
+{
+    return onStage(stage, [&](Highway& highway, HighwayOutcomes& outcomes) {
+        return judgeStrum(highway, input, outcomes);
+    });
+}
+
+int judgeFretChange(Stage& stage, ActionInput& input)
+{
+    return onStage(stage, [&](Highway& highway, HighwayOutcomes& outcomes) {
+        return judgeFretChange(highway, input, outcomes);
+    });
+}
+
+bool updateSustains(Stage& stage, ActionInput& input, double speedMultiplier)
+{
+    return onStage(stage, [&](Highway& highway, HighwayOutcomes& outcomes) {
+        return updateSustains(highway, input, speedMultiplier, outcomes);
+    });
+}
+
+int passMissedNotes(Stage& stage)
+{
+    return onStage(stage, [](Highway& highway, HighwayOutcomes& outcomes) {
+        return passMissedNotes(highway, outcomes);
+    });
+}
+
+void remotePass(Stage& stage, bool onStreak)
+{
+    readNoteDepths(stage);
+    HighwayOutcomes outcomes;
+    remotePass(stage.highway, onStreak, outcomes);
+    applyOutcomes(stage, outcomes);
+}
 
 void applyHit(PlayResources& resources, MatchHooks& match, bool afterStrum)
 {
-    ScoreRecord& record = resources.localStage->score;
+    ScoreRecord& record = resources.localStage->highway.score;
     recordHit(record);
     setStemVolume(resources.playerStem, kFullVolume);
     if (!afterStrum)
@@ -45,7 +129,7 @@ void applyHit(PlayResources& resources, MatchHooks& match, bool afterStrum)
 void applyStrumMiss(PlayResources& resources, MatchHooks& match)
 {
     playFailSound(resources);
-    ScoreRecord& record = resources.localStage->score;
+    ScoreRecord& record = resources.localStage->highway.score;
     recordStrumMiss(record);
     toErrorVolume(resources.playerStem);
     match.queueScoreReport(record);
@@ -60,9 +144,9 @@ void applyDrop(PlayResources& resources, MatchHooks& match)
         match.queueCoopResult(kCoopMiss);
 }
 
-void missPass(Stage& stage, ScoreRecord& record, SoundStream* playerStem)
+void missPass(Stage& stage, SoundStream* playerStem)
 {
-    if (passMissedNotes(stage, record) > 0)
+    if (passMissedNotes(stage) > 0)
         toErrorVolume(playerStem);
 }
 

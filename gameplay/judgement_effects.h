@@ -5,12 +5,21 @@ namespace fbz
 
 class MatchHooks;
 class Stage;
+struct ActionInput;
 struct PlayResources;
-struct ScoreRecord;
 struct SoundStream;
 
-// What a judgement does to the local player beyond the notes: score record, the player
-// stem's volume, the fail sound and the messages to the match.
+// The one place where judgements reach the engine: the rules of judgement.h decide on a
+// stage's highway record, and what they decide is carried out here on the stage's keys and
+// note nodes, the player's stem, the fail sounds and the match.
+
+// The rules run on a stage: the note depths of this moment are read from the note nodes into
+// the stage's highway record first, and the outcomes are shown on its keys and notes after.
+int judgeStrum(Stage& stage, const ActionInput& input);
+int judgeFretChange(Stage& stage, ActionInput& input);
+bool updateSustains(Stage& stage, ActionInput& input, double speedMultiplier);
+int passMissedNotes(Stage& stage);
+void remotePass(Stage& stage, bool onStreak);
 
 // A hit: counted, the stem back to full volume; after a strum also a score report and, in
 // cooperative play, a cooperative hit.
@@ -26,6 +35,6 @@ void applyDrop(PlayResources& resources, MatchHooks& match);
 
 // The local highway's per-frame pass: notes passing unhit are judged missed and put the
 // stem at its error volume; finished notes leave.
-void missPass(Stage& stage, ScoreRecord& record, SoundStream* playerStem);
+void missPass(Stage& stage, SoundStream* playerStem);
 
 } // namespace fbz

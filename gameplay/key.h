@@ -33,8 +33,7 @@ class Key : public irr::scene::ISceneNode
     bool glowing() const { return glow_ && glow_->isVisible(); }
     irr::scene::IBillboardSceneNode* glow() const { return glow_; }
 
-    float distance = 300.0f; // from the release point to the strike line, highway units
-    float x;                 // lane x in the stage's frame
+    float x; // lane x in the stage's frame
     irr::video::SColor color() const { return vertices_[0].Color; }
     const std::vector<irr::scene::IMeshSceneNode*>& buttonParts() const { return parts_; }
 

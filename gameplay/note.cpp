@@ -50,12 +50,11 @@ void setTailMaterial(video::SMaterial& material, video::ITexture* texture)
 
 } // namespace
 
-Note::Note(Stage& stage, int fret, bool hammerOn, int chordIndex, double tailLength,
-           double travelTime)
+Note::Note(Stage& stage, int fret, bool hammerOn, double tailLength, double travelTime)
     : ISceneNode(&stage, stage.getSceneManager(), -1,
                  core::vector3df(laneX(fret, stage.lefthanded), 0.0f, 0.0f)),
       fret(fret), hammerOn(hammerOn ? 1 : 0), tailLength(tailLength), travelTime(travelTime),
-      chordIndex(chordIndex), box_(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f)
+      box_(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f)
 {
     fretColor_ = firstSetColor(stage.theme->noteSets, fret);
     colorTexture_ = SceneManager->getVideoDriver()->findTexture(kColorTextureNames[fret]);
@@ -127,7 +126,7 @@ video::SMaterial& Note::getMaterial(u32)
 bool Note::drawnTail(video::S3DVertex (&vertices)[6]) const
 {
     std::copy(std::begin(vertices_), std::end(vertices_), vertices);
-    if (state == 0 || missed)
+    if (!lit_ || greyed_)
         return true;
     // A tail being played ends at the strike line.
     const float line = kStrikeDepth - getPosition().Z;
@@ -144,10 +143,9 @@ bool Note::drawnTail(video::S3DVertex (&vertices)[6]) const
     return true;
 }
 
-int Note::markHit()
+void Note::markHit()
 {
-    sustainMark = -299.0;
-    state += 1;
+    lit_ = true;
     removeAll();
     sphere_ = nullptr;
     video::IVideoDriver* driver = SceneManager->getVideoDriver();
@@ -163,15 +161,13 @@ int Note::markHit()
     };
     lightUp(bodyMaterial_, "btailtex");
     lightUp(endMaterial_, "btailendtex");
-    return state;
 }
 
 void Note::markMissed()
 {
     setTailColors(video::SColor(kTailAlpha, fretColor_.getRed() / 2, fretColor_.getGreen() / 2,
                                 fretColor_.getBlue() / 2));
-    missed = 1;
-    state = 2;
+    greyed_ = true;
     bodyMaterial_.MaterialType = video::EMT_TRANSPARENT_ALPHA_CHANNEL;
     endMaterial_.MaterialType = video::EMT_TRANSPARENT_ALPHA_CHANNEL;
     if (sphere_)

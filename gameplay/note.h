@@ -10,34 +10,30 @@ class Stage;
 // One note on a highway: a head (mesh parts or a sphere) and a tail of two quads, the body
 // and the end, lying along the highway behind the head. Moves by its own fly-straight
 // animator; its position's z is its depth on the highway (highway units). The stage's
-// NoteTails draws the tails of all its notes together.
+// NoteTails draws the tails of all its notes together. It shows what the judgement decided
+// on the stage's highway record; it decides nothing itself.
 class Note : public irr::scene::ISceneNode
 {
   public:
     // Builds head and tail at (lane x, 0, 0) of stage; release (in stage.cpp) starts it moving.
-    Note(Stage& stage, int fret, bool hammerOn, int chordIndex, double tailLength,
-         double travelTime);
+    Note(Stage& stage, int fret, bool hammerOn, double tailLength, double travelTime);
 
     void render() override {}
     const irr::core::aabbox3d<irr::f32>& getBoundingBox() const override { return box_; }
     irr::u32 getMaterialCount() const override { return 1; }
     irr::video::SMaterial& getMaterial(irr::u32 i) override;
 
-    // The note is struck: the head goes, the tail lights up. Returns the new state.
-    int markHit();
+    // The note is struck: the head goes, the tail lights up.
+    void markHit();
     // The note passed unhit: the tail greys.
     void markMissed();
 
     int fret;
-    int state = 0; // 0 pending, 1 hit by a fret movement, 2 or more resolved
-    irr::u8 missed = 0;
     irr::u8 hammerOn;
-    double sustainMark = 0.0; // depth up to which the tail has been scored
-    double tailLength;        // highway units
-    double travelTime;        // seconds from release to the strike line, as released
-    double startTime = 0.0;   // the note's time in the song, seconds
-    double startTick = 0.0;   // the note's chart tick, when the play loop released it
-    int chordIndex;
+    double tailLength;      // highway units
+    double travelTime;      // seconds from release to the strike line, as released
+    double startTime = 0.0; // the note's time in the song, seconds
+    double startTick = 0.0; // the note's chart tick, when the play loop released it
 
     irr::video::SColor fretColor() const { return fretColor_; }
     irr::video::ITexture* colorTexture() const { return colorTexture_; }
@@ -66,6 +62,8 @@ class Note : public irr::scene::ISceneNode
     irr::video::S3DVertex vertices_[6];
     float bodyEnd_ = 0.0f;
     irr::core::aabbox3d<irr::f32> box_;
+    bool lit_ = false;    // marked hit
+    bool greyed_ = false; // marked missed
 };
 
 } // namespace fbz

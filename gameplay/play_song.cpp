@@ -3,7 +3,6 @@
 #include "charts/chart.h"
 #include "gameplay/hud.h"
 #include "gameplay/in_game_event_receiver.h"
-#include "gameplay/judgement.h"
 #include "gameplay/judgement_effects.h"
 #include "gameplay/note.h"
 #include "gameplay/play_resources.h"
@@ -129,10 +128,10 @@ void renderFrame(PlayResources& resources, bool judge)
 
     Stage& local = *resources.localStage;
     if (judge) {
-        missPass(local, local.score, resources.playerStem);
+        missPass(local, resources.playerStem);
         if (resources.showOthers) {
             for (auto& [id, stage] : resources.otherStages)
-                remotePass(*stage, stage->score.streak >= 1);
+                remotePass(*stage, stage->highway.score.streak >= 1);
         }
     }
     drawStageView(resources, local);
@@ -270,11 +269,11 @@ ScoreRecord* playSong(bool cooperative, PlayResources& resources, bool connected
     release.nextTick = nextNoteTick(chart, release.row);
 
     const float hitWindow = static_cast<float>(timing.speedMultiplier * kHitWindowPerSpeed);
-    local->hitWindow = hitWindow;
+    local->highway.hitWindow = hitWindow;
     setTravelTime(*local, timing.travelTime);
     if (resources.showOthers) {
         for (auto& [id, stage] : resources.otherStages) {
-            stage->hitWindow = hitWindow;
+            stage->highway.hitWindow = hitWindow;
             setTravelTime(*stage, timing.travelTime);
         }
     }
@@ -289,7 +288,7 @@ ScoreRecord* playSong(bool cooperative, PlayResources& resources, bool connected
     resources.driver->setViewPort(
         irr::core::rect<irr::s32>(0, 0, resources.screenWidth, resources.screenHeight));
     releaseStems(playerStem, otherStem, songStream, drumStream);
-    return &local->score;
+    return &local->highway.score;
 }
 
 } // namespace fbz

@@ -29,7 +29,7 @@ SongTiming startTiming(const std::vector<TempoEntry>& tempoMap, double speedMult
     SongTiming timing;
     timing.speedMultiplier = effectiveSpeedMultiplier(speedMultiplier);
     timing.leadTicks = kLeadTicksAtSpeed1 / timing.speedMultiplier;
-    timing.unitsPerTick = kHighwayLength / timing.leadTicks;
+    timing.unitsPerTick = kStrikeDistance / timing.leadTicks;
     timing.tickRate = usableRate(tempoMap.empty() ? 0.0 : tempoMap[0].ticksPerSecond);
     timing.travelTime = timing.leadTicks / timing.tickRate;
     return timing;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charts/chart.h"
+#include "gameplay/highway_geometry.h"
 
 #include <cstdint>
 #include <vector>
@@ -10,8 +11,6 @@ namespace fbz
 
 // Chart ticks a note is on the highway before it reaches the strike line, at speed 1.
 constexpr double kLeadTicksAtSpeed1 = 3500.0;
-// Highway length from the note release point to the strike line, in highway units.
-constexpr double kHighwayLength = 300.0;
 // Hit window per unit of speed multiplier, in highway units on either side of the line.
 constexpr double kHitWindowPerSpeed = 14.0;
 
@@ -19,7 +18,7 @@ constexpr double kHitWindowPerSpeed = 14.0;
 struct SongTiming {
     double speedMultiplier = 1.0; // at least 1.0
     double leadTicks = kLeadTicksAtSpeed1;
-    double unitsPerTick = kHighwayLength / kLeadTicksAtSpeed1; // highway units per tick
+    double unitsPerTick = kStrikeDistance / kLeadTicksAtSpeed1; // highway units per tick
     double tickRate = 0.0;   // ticks per second of the tempo section in force
     double travelTime = 0.0; // seconds a note needs from release to the strike line
     double tickPosition = 0.0;

@@ -141,13 +141,19 @@ Note* releaseNote(Stage& stage, int fret, bool hammerOn, int chordIndex, double 
 {
     if (fret < 0 || fret >= kFretCount)
         return nullptr;
-    Note* note = new Note(stage, fret, hammerOn, chordIndex, tailLength, travelTime);
+    Note* note = new Note(stage, fret, hammerOn, tailLength, travelTime);
     note->startTime = startTime;
     const double speed = kStrikeDistance / travelTime;
-    const double past = kPastStrikeMargin + stage.hitWindow + tailLength;
+    const double past = kRemovalMargin + stage.highway.hitWindow + tailLength;
     const core::vector3df from = note->getPosition();
     const core::vector3df to(from.X, from.Y, static_cast<f32>(kStrikeDepth - past));
     moveFlyStraight(note, from, to, toAnimatorMs(past / speed + travelTime), false);
+    HighwayNote judged;
+    judged.fret = fret;
+    judged.chordIndex = chordIndex;
+    judged.hammerOn = hammerOn;
+    judged.tailLength = tailLength;
+    stage.highway.lanes[fret].push_back(judged);
     stage.noteLists[fret].push_back(note);
     note->drop();
     return note;
@@ -165,7 +171,7 @@ void keepNotesOnTime(Stage& stage, double tickPosition, double unitsPerTick, dou
             if (std::fabs(now.Z - due) <= kNoteTimingTolerance * speed)
                 continue;
             const double end =
-                kStrikeDepth - (kPastStrikeMargin + stage.hitWindow + note->tailLength);
+                kStrikeDepth - (kRemovalMargin + stage.highway.hitWindow + note->tailLength);
             const core::vector3df from(now.X, now.Y, static_cast<f32>(std::max(due, end)));
             moveFlyStraight(note, from, core::vector3df(now.X, now.Y, static_cast<f32>(end)),
                             toAnimatorMs((from.Z - end) / speed), false);
@@ -191,10 +197,10 @@ void setTravelTime(Stage& stage, double travelTime)
     for (const std::vector<Note*>& notes : stage.noteLists) {
         for (Note* note : notes) {
             const core::vector3df from = note->getPosition();
-            const double rest = kPastStrikeMargin + note->tailLength;
+            const double rest = kRemovalMargin + note->tailLength;
             const core::vector3df to(from.X, from.Y, static_cast<f32>(kStrikeDepth - rest));
-            moveFlyStraight(note, from, to, toAnimatorMs((from.Z + 300.0) / speed + rest / speed),
-                            false);
+            moveFlyStraight(note, from, to,
+                            toAnimatorMs((from.Z - kStrikeDepth) / speed + rest / speed), false);
         }
     }
 }

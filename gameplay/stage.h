@@ -1,7 +1,7 @@
 #pragma once
 
+#include "gameplay/highway.h"
 #include "gameplay/highway_layout.h"
-#include "gameplay/score_record.h"
 #include "gameplay/theme.h"
 
 #include <irrlicht.h>
@@ -22,7 +22,8 @@ class NoteTails;
 constexpr irr::s32 kLocalStageId = 667;
 
 // One player's highway: the parent of its fretboard, fret buttons, notes, light and camera,
-// and the owner of the player's score. Draws nothing itself.
+// and the owner of the judgement's record of it, which holds the player's score. Draws
+// nothing itself and decides nothing: the rules of judgement.h decide on its record.
 class Stage : public irr::scene::ISceneNode
 {
   public:
@@ -40,12 +41,10 @@ class Stage : public irr::scene::ISceneNode
     irr::core::rect<irr::s32> hudRect;  // viewport of the score display
     irr::s32 instrument;                // 0 guitar, 1 bass
     irr::scene::ICameraSceneNode* camera = nullptr;
-    ScoreRecord score;
-    std::vector<Key*> fretKeys;                  // index = fret
-    std::array<std::vector<Note*>, 5> noteLists; // per fret, in release order
-    std::array<Note*, 5> heldNotes{};            // the note each fret sustains, or null
-    irr::s32 nextChord = 0;                      // chord number expected next
-    irr::f32 hitWindow = 14.0f;                  // highway units either side of the line
+    Highway highway;            // notes, sustains, hit window and score, as judged
+    std::vector<Key*> fretKeys; // index = fret
+    // Per fret, the note nodes in release order: noteLists[f][i] shows highway.lanes[f][i].
+    std::array<std::vector<Note*>, kFretCount> noteLists;
     irr::u8 hudLeft = 1;
     irr::scene::ILightSceneNode* light = nullptr;
     irr::core::aabbox3d<irr::f32> box;
@@ -64,13 +63,14 @@ class Stage : public irr::scene::ISceneNode
 void setStageX(Stage& stage, float x);
 
 // Starts a note on the stage: it travels from the release point to the strike line in
-// travelTime seconds and on past it until its tail is 50 units beyond. tailLength is in
-// highway units; startTime (seconds into the song) is kept on the note.
+// travelTime seconds and on past it until its tail is the removal margin beyond, and joins
+// the highway record as a pending note. tailLength is in highway units; startTime (seconds
+// into the song) is kept on the note.
 Note* releaseNote(Stage& stage, int fret, bool hammerOn, int chordIndex, double tailLength,
                   double travelTime, double startTime);
 
 // A tempo change: the fretboard scroll and every note in flight take the new speed of
-// 300 / travelTime units per second.
+// kStrikeDistance / travelTime units per second.
 void setTravelTime(Stage& stage, double travelTime);
 
 // Keeps the notes in flight where the song's tick position puts them: a note's head is

@@ -68,8 +68,8 @@ void onScoreReport(std::uint8_t sender, const std::uint8_t* message, MatchView& 
     ScoreRecord received;
     readScoreRecord(message, received);
     if (Stage* stage = otherStage(view.play, sender)) {
-        received.kind = stage->score.kind;
-        stage->score = received;
+        received.kind = stage->highway.score.kind;
+        stage->highway.score = received;
     }
     // In a cooperative song the other instrument's stem falls silent while its player misses.
     if (view.play.cooperative && view.play.otherStem != nullptr)

@@ -37,8 +37,9 @@ TEST_F(HighwayTest, AStageBuildsItsBoardKeysLightAndCamera)
     ASSERT_NE(stage->neck, nullptr);
     EXPECT_FALSE(stage->neck->hasTexture());
     EXPECT_NE(stage->grid, nullptr) << "without data/neck.png the lane lines are drawn";
-    EXPECT_EQ(int{stage->score.level}, 1) << "fields are read by value: the record is packed";
-    EXPECT_EQ(int{stage->score.judged}, 0);
+    EXPECT_EQ(int{stage->highway.score.level}, 1)
+        << "fields are read by value: the record is packed";
+    EXPECT_EQ(int{stage->highway.score.judged}, 0);
     EXPECT_EQ(scene->getActiveCamera(), stage->camera);
     EXPECT_FLOAT_EQ(stage->camera->getNearValue(), 20.0f);
     EXPECT_FLOAT_EQ(stage->camera->getFarValue(), 370.0f);
@@ -54,13 +55,19 @@ TEST_F(HighwayTest, AStageBuildsItsBoardKeysLightAndCamera)
 TEST_F(HighwayTest, AReleasedNoteReachesTheStrikeLineAfterItsTravelTime)
 {
     Stage* stage = makeStage();
-    stage->hitWindow = 14.0f;
+    stage->highway.hitWindow = 14.0f;
     // Speed 150 units/s; it ends 30 + 14 + 50 past the line after 94 / 150 s more.
-    Note* note = releaseNote(*stage, 2, false, 0, 30.0, 2.0, 5.5);
+    Note* note = releaseNote(*stage, 2, true, 7, 30.0, 2.0, 5.5);
     EXPECT_EQ(note->travelTime, 2.0);
     EXPECT_EQ(note->startTime, 5.5);
-    EXPECT_EQ(note->state, 0);
-    EXPECT_EQ(note->sustainMark, 0.0);
+    ASSERT_EQ(stage->highway.lanes[2].size(), 1u) << "the note joins the judgement's record";
+    const HighwayNote& judged = stage->highway.lanes[2][0];
+    EXPECT_EQ(judged.status, NoteStatus::Pending);
+    EXPECT_EQ(judged.sustainMark, 0.0);
+    EXPECT_EQ(judged.fret, 2);
+    EXPECT_EQ(judged.chordIndex, 7);
+    EXPECT_TRUE(judged.hammerOn);
+    EXPECT_EQ(judged.tailLength, 30.0);
     animateAt(2000);
     EXPECT_NEAR(note->getPosition().Z, -150.0f, 0.05f) << "2626.67 ms rounds to 2627";
     animateAt(3000);
@@ -124,8 +131,7 @@ TEST_F(HighwayTest, MarkHitLightsTheTailAndRemovesTheHead)
     EXPECT_EQ(note->colorTexture(), driver->findTexture("green"));
     EXPECT_EQ(note->tailVertices()[0].Color, SColor(150, 0, 105, 0)) << "green darkened by 150";
 
-    EXPECT_EQ(note->markHit(), 1);
-    EXPECT_EQ(note->sustainMark, -299.0);
+    note->markHit();
     EXPECT_TRUE(note->getChildren().empty());
     EXPECT_EQ(note->colorTexture(), driver->findTexture("lgreen"));
     EXPECT_EQ(note->tailTexture(), driver->findTexture("btailtex"));
@@ -134,7 +140,6 @@ TEST_F(HighwayTest, MarkHitLightsTheTailAndRemovesTheHead)
         EXPECT_EQ(note->tailVertices()[v].Color, SColor(150, 0, 255, 0));
     EXPECT_EQ(note->tailVertices()[4].Color, SColor(230, 150, 150, 150));
     EXPECT_EQ(note->tailVertices()[5].Color, SColor(230, 150, 150, 150));
-    EXPECT_EQ(note->markHit(), 2) << "every mark raises the state";
 }
 
 TEST_F(HighwayTest, MarkMissedGreysTheNoteInHalfItsColour)
@@ -142,8 +147,6 @@ TEST_F(HighwayTest, MarkMissedGreysTheNoteInHalfItsColour)
     Stage* stage = makeStage();
     Note* note = releaseNote(*stage, 1, false, 0, 40.0, 2.0, 0.0);
     note->markMissed();
-    EXPECT_EQ(note->state, 2);
-    EXPECT_EQ(note->missed, 1);
     for (int v = 0; v < 6; ++v)
         EXPECT_EQ(note->tailVertices()[v].Color, SColor(150, 127, 0, 0)) << "vertex " << v;
     EXPECT_EQ(note->sphereEmissive(), SColor(240, 0, 0, 0));

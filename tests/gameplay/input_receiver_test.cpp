@@ -142,9 +142,9 @@ TEST_F(InputReceiver, StrumHitCountsReportsAndRestoresTheStem)
     key(irr::KEY_F1, true);
     key(irr::KEY_F2, true);
     key(irr::KEY_RETURN, true);
-    EXPECT_EQ(int{stage->score.hits}, 1);
-    EXPECT_EQ(int{stage->score.judged}, 1);
-    EXPECT_EQ(int{stage->score.streak}, 1);
+    EXPECT_EQ(int{stage->highway.score.hits}, 1);
+    EXPECT_EQ(int{stage->highway.score.judged}, 1);
+    EXPECT_EQ(int{stage->highway.score.streak}, 1);
     ASSERT_EQ(harness.match.scoreReports.size(), 1u);
     EXPECT_EQ(int{harness.match.scoreReports[0].hits}, 1) << "the report carries the hit";
     EXPECT_TRUE(harness.match.coopResults.empty()) << "competitive play";
@@ -153,13 +153,14 @@ TEST_F(InputReceiver, StrumHitCountsReportsAndRestoresTheStem)
 TEST_F(InputReceiver, PullOffFromFret3OntoHeldFret1HitsAHammerOn)
 {
     for (int i = 0; i < 3; ++i)
-        recordHit(stage->score);
+        recordHit(stage->highway.score);
     key(irr::KEY_F1, true);
     key(irr::KEY_F3, true);
-    Note* note = place(0, -300, 0, true);
+    place(0, -300, 0, true);
     EXPECT_TRUE(key(irr::KEY_F3, false));
-    EXPECT_EQ(note->state, 1);
-    EXPECT_EQ(int{stage->score.streak}, 4);
+    EXPECT_EQ(stage->highway.lanes[0][0].status, NoteStatus::HitByFret);
+    EXPECT_EQ(stage->highway.held[0], 0);
+    EXPECT_EQ(int{stage->highway.score.streak}, 4);
     EXPECT_TRUE(harness.match.scoreReports.empty()) << "fret hits send no report";
 }
 
@@ -172,17 +173,17 @@ TEST_F(InputReceiver, SustainTickDropsALetGoSustainAtTheErrorVolume)
     harness.playerStem->errorVolume = 0.25f;
     harness.resources.cooperative = 1;
     for (int i = 0; i < 3; ++i)
-        recordHit(stage->score);
-    Note* note = place(2, -350, 0, false, 200);
-    note->markHit();
-    stage->heldNotes[2] = note;
+        recordHit(stage->highway.score);
+    place(2, -350, 0, false, 200);
+    stage->highway.lanes[2][0].status = NoteStatus::Hit;
+    stage->highway.held[2] = 0;
     key(irr::KEY_F3, true);
     key(irr::KEY_F3, false);
     EXPECT_TRUE(user(kSustainTick));
-    EXPECT_EQ(stage->heldNotes[2], nullptr);
+    EXPECT_EQ(stage->highway.held[2], kNoNote);
     EXPECT_FLOAT_EQ(harness.playerStem->volume, 0.25f);
     EXPECT_EQ(harness.match.coopResults, (std::vector<std::uint8_t>{kCoopMiss}));
-    EXPECT_EQ(int{stage->score.streak}, 3) << "a drop keeps the streak";
+    EXPECT_EQ(int{stage->highway.score.streak}, 3) << "a drop keeps the streak";
 }
 
 TEST_F(InputReceiver, NetworkTickReportsEveryTwentiethOfASecondOfSongTime)

@@ -1,4 +1,3 @@
-#include "gameplay/note.h"
 #include "gameplay/play_song.h"
 #include "gameplay/score.h"
 #include "tests/harness/chart_builder.h"
@@ -67,9 +66,9 @@ TEST_F(PlaySong, PerfectRunHitsEveryChordOnceAndScoresEveryTail)
     EXPECT_EQ(int{result->bestStreak}, 8);
     const double expected = sustainTicksOf(*chart, 0) * 300.0 / 3500.0;
     EXPECT_NEAR(result->score, expected, 0.05);
-    for (const auto& lane : harness.resources.localStage->noteLists)
-        for (const Note* note : lane)
-            EXPECT_NE(note->state, 0) << "a note was left unplayed";
+    for (const auto& lane : harness.resources.localStage->highway.lanes)
+        for (const HighwayNote& note : lane)
+            EXPECT_NE(note.status, NoteStatus::Pending) << "a note was left unplayed";
     EXPECT_EQ(harness.resources.playerStem->sound, nullptr) << "streams are released";
 }
 
@@ -100,7 +99,7 @@ TEST_F(PlaySong, SpeedMultiplierBelowOnePlaysAsOne)
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("Waiting"), std::string::npos);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(harness.resources.speedMultiplier, 1.0);
-    EXPECT_EQ(harness.resources.localStage->hitWindow, 14.0f);
+    EXPECT_EQ(harness.resources.localStage->highway.hitWindow, 14.0f);
     EXPECT_EQ(int{result->hits}, 2);
     EXPECT_NEAR(result->score, 3 * 100 * 300.0 / 3500.0, 0.05);
 }
@@ -121,7 +120,7 @@ TEST_F(PlaySong, DoubleSpeedWaitsForSlowerPlayersAndScoresTheSame)
               std::string::npos)
         << out;
     ASSERT_NE(result, nullptr);
-    EXPECT_EQ(harness.resources.localStage->hitWindow, 28.0f);
+    EXPECT_EQ(harness.resources.localStage->highway.hitWindow, 28.0f);
     EXPECT_EQ(int{result->hits}, 1);
     EXPECT_NEAR(result->score, 480 * 300.0 / 3500.0, 0.05) << "a tail is worth the same";
     const auto firstAudio = std::find_if(harness.frames.begin(), harness.frames.end(),
@@ -173,8 +172,11 @@ TEST_F(PlaySong, CooperativeKeepsTheOtherInstrumentOffTheLocalHighway)
     Stage& bassist = harness.addOtherStage(2, 1);
     Stage& guitarist = harness.addOtherStage(3, 0);
     harness.makeStems({1.6});
-    int localForeign = 0, bassNotesSeen = 0, guitarNotesOnBass = 0;
+    int localForeign = 0, bassNotesSeen = 0, guitarNotesOnBass = 0, outOfStep = 0;
     harness.onFrame = [&](PlayHarness& h) {
+        for (const Stage* stage : {h.resources.localStage, &bassist, &guitarist})
+            for (int fret = 0; fret < kFretCount; ++fret)
+                outOfStep += stage->noteLists[fret].size() != stage->highway.lanes[fret].size();
         for (int fret : {3, 4})
             localForeign += static_cast<int>(h.resources.localStage->noteLists[fret].size());
         for (int fret : {3, 4})
@@ -188,9 +190,10 @@ TEST_F(PlaySong, CooperativeKeepsTheOtherInstrumentOffTheLocalHighway)
     EXPECT_EQ(localForeign, 0);
     EXPECT_GT(bassNotesSeen, 0) << "bass notes reach the bassist's highway";
     EXPECT_EQ(guitarNotesOnBass, 0);
+    EXPECT_EQ(outOfStep, 0) << "every highway's nodes and record hold the same notes";
     EXPECT_EQ(int{result->hits}, 2);
     EXPECT_EQ(harness.match.coopResults, (std::vector<std::uint8_t>{kCoopHit, kCoopHit}));
-    EXPECT_EQ(guitarist.hitWindow, 14.0f) << "shown highways get the window too";
+    EXPECT_EQ(guitarist.highway.hitWindow, 14.0f) << "shown highways get the window too";
     EXPECT_GT(harness.match.messageHandlings, 0) << "connected: messages handled per frame";
     EXPECT_GT(harness.match.scoreReports.size(), 2u) << "periodic reports besides the strums";
 }

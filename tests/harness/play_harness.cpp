@@ -194,18 +194,23 @@ ScoreRecord* PlayHarness::play(Chart& chart, double speedMultiplier, bool cooper
 
 void PlayHarness::recordStrumOffset(double lateness)
 {
+    const Stage& stage = *resources.localStage;
     const Note* nearest = nullptr;
-    for (const auto& lane : resources.localStage->noteLists) {
-        for (const Note* note : lane) {
-            const double distance = std::fabs(note->getPosition().Z + 300.0);
-            if (note->state == 0 &&
-                (!nearest || distance < std::fabs(nearest->getPosition().Z + 300.0)))
+    double nearestDistance = 0.0;
+    for (int fret = 0; fret < kFretCount; ++fret) {
+        for (std::size_t i = 0; i < stage.noteLists[fret].size(); ++i) {
+            const Note* note = stage.noteLists[fret][i];
+            const double distance = std::fabs(note->getPosition().Z - kStrikeDepth);
+            if (stage.highway.lanes[fret][i].status == NoteStatus::Pending &&
+                (!nearest || distance < nearestDistance)) {
                 nearest = note;
+                nearestDistance = distance;
+            }
         }
     }
     if (nearest) {
-        const double speed = 300.0 / nearest->travelTime; // highway units per second
-        strumOffsets.push_back((nearest->getPosition().Z + 300.0) / speed + lateness);
+        const double speed = kStrikeDistance / nearest->travelTime; // highway units per second
+        strumOffsets.push_back((nearest->getPosition().Z - kStrikeDepth) / speed + lateness);
     }
 }
 

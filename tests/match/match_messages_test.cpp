@@ -213,7 +213,7 @@ TEST_F(MatchMessages, ScoreReportsDriveTheSendersHighway)
     makeScore(report, MessageId::ScoreReport, fields);
     deliver(3, report);
     // The record is packed: its fields are read by value.
-    const ScoreRecord shown = stage.score;
+    const ScoreRecord shown = stage.highway.score;
     const std::int32_t level = shown.level, streak = shown.streak, best = shown.bestStreak,
                        hits = shown.hits, judged = shown.judged;
     const double score = shown.score;

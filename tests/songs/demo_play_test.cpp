@@ -65,18 +65,21 @@ TEST_P(DemoPerfectRun, HitsEveryNoteAtTheHardestDifficulty)
     // Notes leave the highway once played or missed; the misses are noted as they happen.
     std::set<std::tuple<double, int, bool>> missedNotes;
     harness.onFrame = [&missedNotes](test::PlayHarness& playing) {
-        for (const auto& lane : playing.resources.localStage->noteLists)
-            for (const Note* note : lane)
-                if (note->missed)
+        const Stage& stage = *playing.resources.localStage;
+        for (int fret = 0; fret < kFretCount; ++fret)
+            for (std::size_t i = 0; i < stage.noteLists[fret].size(); ++i)
+                if (stage.highway.lanes[fret][i].status == NoteStatus::Missed) {
+                    const Note* note = stage.noteLists[fret][i];
                     missedNotes.insert({note->startTime, note->fret, note->hammerOn != 0});
+                }
     };
 
     ScoreRecord* result = harness.play(chart);
     ASSERT_NE(result, nullptr);
     int unplayed = 0;
-    for (const auto& lane : harness.resources.localStage->noteLists)
-        for (const Note* note : lane)
-            unplayed += note->state == 0 ? 1 : 0;
+    for (const auto& lane : harness.resources.localStage->highway.lanes)
+        for (const HighwayNote& note : lane)
+            unplayed += note.status == NoteStatus::Pending ? 1 : 0;
     std::ostringstream missed;
     for (const auto& [start, fret, hammerOn] : missedNotes)
         missed << " " << start << (hammerOn ? "h" : "") << "/" << fret;

@@ -122,15 +122,15 @@ int main(int argc, char** argv)
     for (auto [scripted, note] : released) {
         if (scripted->fate == ScriptedNote::Hit) {
             note->markHit();
-            if (note->getPosition().Z + note->tailLength > -300.0f)
+            if (note->getPosition().Z + note->tailLength > fbz::kStrikeDepth)
                 stage->fretKeys[note->fret]->startGlow();
-            fbz::recordHit(stage->score);
+            fbz::recordHit(stage->highway.score);
         } else if (scripted->fate == ScriptedNote::Missed) {
             note->markMissed();
-            fbz::recordPassedNote(stage->score);
+            fbz::recordPassedNote(stage->highway.score);
         }
     }
-    stage->score.score = 1234.0;
+    stage->highway.score.score = 1234.0;
     stage->fretKeys[0]->setPressed(true);
     stage->fretKeys[2]->setPressed(true);
 
@@ -141,7 +141,7 @@ int main(int argc, char** argv)
         if (hasBackground)
             driver->draw2DImage(background.texture,
                                 core::position2d<s32>(background.x, background.y));
-        const auto lines = fbz::hudLines(stage->score, stage->playerName);
+        const auto lines = fbz::hudLines(stage->highway.score, stage->playerName);
         for (std::size_t i = 0; i < lines.size(); ++i)
             font->draw(lines[i].c_str(),
                        core::rect<s32>(10, static_cast<s32>(i) * 27, static_cast<s32>(width), 400),
