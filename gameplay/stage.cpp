@@ -197,10 +197,11 @@ void setTravelTime(Stage& stage, double travelTime)
     for (const std::vector<Note*>& notes : stage.noteLists) {
         for (Note* note : notes) {
             const core::vector3df from = note->getPosition();
+            const double depth = from.Z;
             const double rest = kRemovalMargin + note->tailLength;
             const core::vector3df to(from.X, from.Y, static_cast<f32>(kStrikeDepth - rest));
             moveFlyStraight(note, from, to,
-                            toAnimatorMs((from.Z - kStrikeDepth) / speed + rest / speed), false);
+                            toAnimatorMs((depth - kStrikeDepth) / speed + rest / speed), false);
         }
     }
 }

@@ -200,7 +200,8 @@ void PlayHarness::recordStrumOffset(double lateness)
     for (int fret = 0; fret < kFretCount; ++fret) {
         for (std::size_t i = 0; i < stage.noteLists[fret].size(); ++i) {
             const Note* note = stage.noteLists[fret][i];
-            const double distance = std::fabs(note->getPosition().Z - kStrikeDepth);
+            const double depth = note->getPosition().Z;
+            const double distance = std::fabs(depth - kStrikeDepth);
             if (stage.highway.lanes[fret][i].status == NoteStatus::Pending &&
                 (!nearest || distance < nearestDistance)) {
                 nearest = note;
@@ -210,7 +211,8 @@ void PlayHarness::recordStrumOffset(double lateness)
     }
     if (nearest) {
         const double speed = kStrikeDistance / nearest->travelTime; // highway units per second
-        strumOffsets.push_back((nearest->getPosition().Z - kStrikeDepth) / speed + lateness);
+        const double depth = nearest->getPosition().Z;
+        strumOffsets.push_back((depth - kStrikeDepth) / speed + lateness);
     }
 }
 
