@@ -2,9 +2,9 @@
 // One game process on a virtual display of its own, with a player's hands on it.
 #include "tests/e2e/game_folder.h"
 #include "tests/e2e/screen_places.h"
-#include "tests/e2e/x_input.h"
 #include "tests/shell/game_process.h"
 #include "tests/shell/x_server.h"
+#include "tools/xdriver/x_input.h"
 
 #include <atomic>
 #include <memory>
@@ -13,6 +13,8 @@
 
 namespace fbz::test
 {
+
+using xdriver::XInput;
 
 class Player
 {

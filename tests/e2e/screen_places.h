@@ -1,33 +1,27 @@
 #pragma once
 // Where a player clicks on a game window of 800 x 600 pixels: the centres of the menu's,
 // the song chooser's and the lobby's controls, from the layouts of those windows.
+#include "tools/xdriver/menu_places.h"
+
 namespace fbz::test
 {
 
-struct Place {
-    int x;
-    int y;
-};
+using xdriver::kComboRowHeight;
+using xdriver::kMultiplayerButton;
+using xdriver::kPanelBackground;
+using xdriver::kSingleplayerButton;
+using xdriver::Place;
 
 constexpr int kScreenWidth = 800;
 constexpr int kScreenHeight = 600;
 
-// The main menu's button panel at (5, 5); its buttons are 140 x 20, 10 pixels apart.
-constexpr Place kSingleplayerButton{80, 20};
-constexpr Place kMultiplayerButton{80, 50};
-constexpr Place kPanelBackground{80, 35}; // between the first two buttons
-
-// The song chooser at (W - 340, 10)-(W - 10, H - 20).
-constexpr int kChooserLeft = kScreenWidth - 340;
-constexpr int kChooserTop = 10;
-constexpr int kChooserWidth = 330;
-constexpr Place kChooserOkButton{kChooserLeft + kChooserWidth - 45, kChooserTop + 40};
-// The directory list's rows are 18 pixels apart: "..", then the song.
-constexpr int kListRowHeight = 18;
-constexpr Place kChooserSongEntry{kChooserLeft + 60, kChooserTop + 64 + kListRowHeight};
-constexpr Place kChooserSongEntryMargin{kChooserLeft + 180, kChooserSongEntry.y};
-constexpr Place kChooserCaption{kChooserLeft + 150, kChooserTop + 8};
-constexpr Place kChooserLevelBox{kChooserLeft + 285, kChooserTop + 85};
+constexpr xdriver::ChooserPlaces kChooser = xdriver::chooserPlaces(kScreenWidth);
+constexpr Place kChooserOkButton = kChooser.okButton;
+// The list shows "..", then the song.
+constexpr Place kChooserSongEntry = kChooser.entry(1);
+constexpr Place kChooserSongEntryMargin = kChooser.entryMargin(1);
+constexpr Place kChooserCaption = kChooser.caption;
+constexpr Place kChooserLevelBox = kChooser.levelBox;
 
 // The server list at (W/2 - 200, H/2 - 150)-(W/2 + 200, H/2 + 150).
 constexpr int kServerListLeft = kScreenWidth / 2 - 200;
@@ -43,9 +37,6 @@ constexpr Place kModeBox{kMultiplayerLeft + 127, kMultiplayerTop + 35};
 constexpr Place kIpEdit{kMultiplayerLeft + 97, kMultiplayerTop + 60};
 constexpr Place kPortEdit{kMultiplayerLeft + 230, kMultiplayerTop + 60};
 constexpr Place kStartButton{kMultiplayerLeft + 225, kMultiplayerTop + 115};
-
-// An open combo box lists its items under it, one row this tall each.
-constexpr int kComboRowHeight = 18;
 
 // The lobby over the whole screen: A = 3 W/5, B = 4 W/5, C = 3 H/5.
 constexpr int kLobbyA = 3 * (kScreenWidth / 5);

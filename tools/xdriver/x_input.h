@@ -3,10 +3,10 @@
 // XTEST extension at positions inside the game's window, and pictures of the screen.
 #include <string>
 
-// Xlib's display connection; its header stays out of the tests (its macros clash).
+// Xlib's display connection; its header stays out of the callers (its macros clash).
 struct _XDisplay;
 
-namespace fbz::test
+namespace fbz::xdriver
 {
 
 class XInput
@@ -46,4 +46,4 @@ class XInput
     int height_ = 0;
 };
 
-} // namespace fbz::test
+} // namespace fbz::xdriver

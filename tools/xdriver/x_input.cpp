@@ -1,4 +1,4 @@
-#include "tests/e2e/x_input.h"
+#include "tools/xdriver/x_input.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace fbz::test
+namespace fbz::xdriver
 {
 namespace
 {
@@ -165,8 +165,10 @@ bool XInput::picture(const std::string& path)
             pixels[static_cast<std::size_t>(y) * width_ + x] =
                 0xFF000000u | static_cast<irr::u32>(XGetPixel(image, x, y) & kRgbMask);
     XDestroyImage(image);
-    irr::IrrlichtDevice* device = irr::createDevice(irr::video::EDT_NULL);
-    device->getLogger()->setLogLevel(irr::ELL_NONE);
+    irr::SIrrlichtCreationParameters quiet;
+    quiet.DriverType = irr::video::EDT_NULL;
+    quiet.LoggingLevel = irr::ELL_NONE;
+    irr::IrrlichtDevice* device = irr::createDeviceEx(quiet);
     irr::video::IVideoDriver* driver = device->getVideoDriver();
     irr::video::IImage* written = driver->createImageFromData(
         irr::video::ECF_A8R8G8B8,
@@ -178,4 +180,4 @@ bool XInput::picture(const std::string& path)
     return ok;
 }
 
-} // namespace fbz::test
+} // namespace fbz::xdriver

@@ -1,0 +1,49 @@
+#pragma once
+// Where a player clicks on the game's main menu and song chooser: the centres of their
+// controls, from the layouts of those windows, for a game window of a given width.
+namespace fbz::xdriver
+{
+
+struct Place {
+    int x;
+    int y;
+};
+
+// The main menu's button panel at (5, 5); its buttons are 140 x 20, 10 pixels apart.
+constexpr Place kSingleplayerButton{80, 20};
+constexpr Place kMultiplayerButton{80, 50};
+constexpr Place kQuitButton{80, 110};
+constexpr Place kPanelBackground{80, 35}; // between the first two buttons
+
+// The directory list's rows are this many pixels apart.
+constexpr int kListRowHeight = 18;
+// An open combo box lists its items under it, one row this tall each.
+constexpr int kComboRowHeight = 18;
+
+// The song chooser at (W - 340, 10)-(W - 10, H - 20).
+struct ChooserPlaces {
+    int left;
+    int top;
+    Place okButton;
+    Place caption;
+    Place levelBox;
+    // A row of the directory list: row 0 is "..", the folders follow.
+    constexpr Place entry(int row) const { return {left + 60, top + 64 + kListRowHeight * row}; }
+    // Right of the names on the same row: its colour changes when the row is selected.
+    constexpr Place entryMargin(int row) const { return {left + 180, entry(row).y}; }
+};
+
+constexpr ChooserPlaces chooserPlaces(int windowWidth)
+{
+    constexpr int kRightMargin = 340;
+    constexpr int kTop = 10;
+    constexpr int kWidth = 330;
+    const int left = windowWidth - kRightMargin;
+    return {left,
+            kTop,
+            {left + kWidth - 45, kTop + 40},
+            {left + 150, kTop + 8},
+            {left + 285, kTop + 85}};
+}
+
+} // namespace fbz::xdriver
