@@ -44,6 +44,13 @@ struct DedicatedServer {
             process.signal(SIGKILL);
     }
     bool saw(const std::string& line) { return process.waitForOutput(line, 0, kServerWaitMs) >= 0; }
+    // Ends the server at once, as a crash does. Its console is closed first: a write to the
+    // console of a dead server would end the test with SIGPIPE.
+    void kill()
+    {
+        process.closeInput();
+        process.signal(SIGKILL);
+    }
 
     int port;
     ChildProcess process;
@@ -203,7 +210,7 @@ TEST(VanishingServer, ASongWhoseServerEndsPlaysToItsEndAndKeepsItsHighscore)
     ann.startStrumming();
     ASSERT_TRUE(server->saw("starting to play song Green Notes"));
     std::this_thread::sleep_for(kBeforeTheServerEnds);
-    server->process.signal(SIGKILL);
+    server->kill();
     server.reset();
     const bool scored =
         waitUntil([&] { return ann.folder.highscore("guit_very_easy") > 0; }, kSongSeconds);
