@@ -1,8 +1,9 @@
 // Frames per second of highways full of notes, drawn with OpenGL the way the play loop
 // draws them, beside the floor: a frame that only clears and draws the full-screen
 // background, measured in the same run ("vs_floor" is the highway frame rate as a share of
-// the floor's). Run under an X display (xvfb-run) from the folder that holds data/, or with
-// FBZ_GAME_DIR naming it.
+// the floor's). The highway without notes shows what the fretboard, the fret buttons and the
+// light cost before any gem. Run under an X display (xvfb-run) from the folder that holds
+// data/, or with FBZ_GAME_DIR naming it.
 
 #include "gameplay/highway_layout.h"
 #include "gameplay/play_assets.h"
@@ -146,20 +147,20 @@ void runFrames(benchmark::State& state, Scene& scene)
     state.counters["vs_floor"] = fps / floor;
 }
 
-void BM_OneHighway200Notes(benchmark::State& state)
+void BM_OneHighway(benchmark::State& state)
 {
     Scene* scene = openScene();
     if (!scene->device) {
         state.SkipWithError("no OpenGL window");
         return;
     }
-    fbz::Stage* stage = addStage(*scene, 0, 200);
+    fbz::Stage* stage = addStage(*scene, 0, static_cast<int>(state.range(0)));
     fbz::applyPlacement(
         *stage, fbz::placeHighways(0, kScreenWidth, kScreenHeight, fbz::HighwayLayout::PiP)[0]);
     runFrames(state, *scene);
     clearStages(*scene);
 }
-BENCHMARK(BM_OneHighway200Notes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OneHighway)->Arg(0)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LocalAndEightOthersInPiP(benchmark::State& state)
 {
