@@ -38,7 +38,6 @@ struct PlayResources {
     std::int32_t screenHeight = 0;
     Chart* chart = nullptr;
     std::vector<SoundStream*> failSounds;
-    SoundStream* songStream = nullptr;
     std::vector<BackgroundImage> backgroundImages;
     irr::gui::IGUIFont* font = nullptr;
     const Theme* theme = nullptr;
@@ -48,9 +47,10 @@ struct PlayResources {
     std::uint8_t songRunning = 1; // cleared by the menu or the network to stop the song
     std::uint8_t cooperative = 0;
     float errorVolume = 0.0f; // volume of the player's stem after a miss
+    // The song's stems while it plays; the play phase clears them when it ends, also after a
+    // song that never started, so a late score report finds nothing to turn down.
     SoundStream* playerStem = nullptr;
     SoundStream* otherStem = nullptr;
-    SoundStream* drumStream = nullptr;
     double speedMultiplier = 1.0; // effective, at least 1.0
     double songClock = 0.0;       // seconds since the lead-in started
 };

@@ -248,9 +248,7 @@ ScoreRecord* playSong(bool cooperative, PlayResources& resources, bool connected
     Stage* local = resources.localStage;
     if (!local || chart.tempoMap.empty())
         return nullptr;
-    resources.songStream = songStream;
     resources.otherStem = otherStem;
-    resources.drumStream = drumStream;
     resources.playerStem = playerStem;
     resources.chart = &chart;
     resources.localInstrument = local->instrument;

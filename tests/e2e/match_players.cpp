@@ -2,20 +2,14 @@
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 namespace fbz::test
 {
 
 bool waitUntil(const std::function<bool()>& done, int timeoutSeconds)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return true;
+    constexpr std::chrono::milliseconds kLookInterval{200};
+    return waitUntil(done, std::chrono::seconds(timeoutSeconds), kLookInterval);
 }
 
 bool contains(const std::string& text, const std::string& part)

@@ -1,6 +1,7 @@
 #pragma once
 // What the match tests share: players set up for a match and the waits between their steps.
 #include "tests/e2e/player.h"
+#include "tests/support/recording_log.h"
 
 #include <functional>
 #include <string>
@@ -15,7 +16,8 @@ constexpr int kConnectToServer = 1;
 constexpr int kMenuSeconds = 60;
 constexpr int kExitSeconds = 30;
 
-// Polls until `done` or the time is up; false then.
+// Polls until `done` or the time is up; false then. Looks seldom: each look may read a game's
+// files.
 bool waitUntil(const std::function<bool()>& done, int timeoutSeconds);
 bool contains(const std::string& text, const std::string& part);
 

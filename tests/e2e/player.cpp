@@ -1,5 +1,7 @@
 #include "tests/e2e/player.h"
 
+#include "tests/support/recording_log.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -61,13 +63,7 @@ namespace
 
 bool waitFor(const std::function<bool()>& shown, int timeoutSeconds)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (shown())
-            return true;
-        std::this_thread::sleep_for(kPoll);
-    }
-    return false;
+    return waitUntil(shown, std::chrono::seconds(timeoutSeconds), kPoll);
 }
 
 } // namespace
@@ -86,12 +82,8 @@ bool Player::clickAndSee(Place place, Place watch)
 {
     const unsigned long before = hands->pixel(watch.x, watch.y);
     click(place);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kStepSeconds);
-    while (hands->pixel(watch.x, watch.y) == before) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(kPoll);
-    }
+    if (!waitFor([&] { return hands->pixel(watch.x, watch.y) != before; }, kStepSeconds))
+        return false;
     std::this_thread::sleep_for(kSettle);
     return true;
 }

@@ -18,9 +18,10 @@ constexpr int kWaitMs = 20000;
 // that the polling itself does not take the cores the suites share.
 constexpr std::chrono::milliseconds kPollInterval{5};
 
-// Looks at `condition` every poll interval until it holds (true) or `timeout` has passed.
+// Looks at `condition` every `pollInterval` until it holds (true) or `timeout` has passed.
 bool waitUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds timeout = std::chrono::milliseconds(kWaitMs));
+               std::chrono::milliseconds timeout = std::chrono::milliseconds(kWaitMs),
+               std::chrono::milliseconds pollInterval = kPollInterval);
 
 // Records every line a server logs; tests wait for lines to appear.
 class RecordingLog : public LogSink
