@@ -129,10 +129,15 @@ int main(int argc, char** argv)
              [&](const std::string& p) { return art.writePicture(p, makeStageBackground()); });
     art.make("menu.jpg",
              [&](const std::string& p) { return art.writePicture(p, makeMenuBackground(), 90); });
-    art.make("note.dae",
-             [](const std::string& p) { return writeText(p, writeCollada(makeNoteGem())); });
-    art.make("hopo.dae",
-             [](const std::string& p) { return writeText(p, writeCollada(makeHammerOnGem())); });
+    for (const GemDetail detail : {GemDetail::Full, GemDetail::Coarse}) {
+        const std::string suffix = detail == GemDetail::Coarse ? "coarse.dae" : ".dae";
+        art.make("note" + suffix, [detail](const std::string& p) {
+            return writeText(p, writeCollada(makeNoteGem(detail)));
+        });
+        art.make("hopo" + suffix, [detail](const std::string& p) {
+            return writeText(p, writeCollada(makeHammerOnGem(detail)));
+        });
+    }
     art.make("key.dae",
              [](const std::string& p) { return writeText(p, writeCollada(makeFretButton())); });
     art.make("fretblaze.png",

@@ -10,7 +10,10 @@ namespace
 {
 
 constexpr float kPi = 3.14159265f;
+// Round shapes are polygons of this many sides; a coarse gem is drawn only a few tens of
+// pixels wide, where eight sides still read as round.
 constexpr int kSides = 16;
+constexpr int kCoarseSides = 8;
 
 Vec3 sub(Vec3 a, Vec3 b)
 {
@@ -50,20 +53,20 @@ void addQuad(MeshPart& part, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 outward)
     addTriangle(part, a, c, d, outward);
 }
 
-Vec3 ring(float radius, float y, int side, float turn = 0.0f)
+Vec3 ring(int sides, float radius, float y, int side, float turn = 0.0f)
 {
-    const float angle = (side + turn) * 2.0f * kPi / kSides;
+    const float angle = (side + turn) * 2.0f * kPi / sides;
     return {radius * std::cos(angle), y, radius * std::sin(angle)};
 }
 
 // A band between two circles (r1 at y1, r2 at y2), facing away from the axis or, when
 // inward, towards it.
-void addBand(MeshPart& part, float r1, float y1, float r2, float y2, bool inward = false)
+void addBand(MeshPart& part, int sides, float r1, float y1, float r2, float y2, bool inward = false)
 {
-    for (int s = 0; s < kSides; ++s) {
-        const Vec3 a = ring(r1, y1, s), b = ring(r1, y1, s + 1);
-        const Vec3 c = ring(r2, y2, s + 1), d = ring(r2, y2, s);
-        const Vec3 mid = ring(1.0f, 0.0f, s, 0.5f);
+    for (int s = 0; s < sides; ++s) {
+        const Vec3 a = ring(sides, r1, y1, s), b = ring(sides, r1, y1, s + 1);
+        const Vec3 c = ring(sides, r2, y2, s + 1), d = ring(sides, r2, y2, s);
+        const Vec3 mid = ring(sides, 1.0f, 0.0f, s, 0.5f);
         const float slope = (r1 - r2) / std::max(1e-4f, std::fabs(y2 - y1));
         Vec3 outward = normalised({mid.x, y2 > y1 ? slope : -slope, mid.z});
         if (inward)
@@ -73,29 +76,29 @@ void addBand(MeshPart& part, float r1, float y1, float r2, float y2, bool inward
 }
 
 // A flat disc at height y facing up (or down).
-void addDisc(MeshPart& part, float radius, float y, bool up)
+void addDisc(MeshPart& part, int sides, float radius, float y, bool up)
 {
     const Vec3 centre{0, y, 0};
-    for (int s = 0; s < kSides; ++s)
-        addTriangle(part, centre, ring(radius, y, s), ring(radius, y, s + 1),
+    for (int s = 0; s < sides; ++s)
+        addTriangle(part, centre, ring(sides, radius, y, s), ring(sides, radius, y, s + 1),
                     {0, up ? 1.0f : -1.0f, 0});
 }
 
 // A flat ring at height y facing up.
-void addAnnulus(MeshPart& part, float inner, float outer, float y)
+void addAnnulus(MeshPart& part, int sides, float inner, float outer, float y)
 {
-    for (int s = 0; s < kSides; ++s)
-        addQuad(part, ring(inner, y, s), ring(outer, y, s), ring(outer, y, s + 1),
-                ring(inner, y, s + 1), {0, 1, 0});
+    for (int s = 0; s < sides; ++s)
+        addQuad(part, ring(sides, inner, y, s), ring(sides, outer, y, s),
+                ring(sides, outer, y, s + 1), ring(sides, inner, y, s + 1), {0, 1, 0});
 }
 
 // A small lens of light lying on the gem's top, towards the camera's side.
-MeshPart makeShine(const std::string& id, float radius, float y, float offset)
+MeshPart makeShine(const std::string& id, int sides, float radius, float y, float offset)
 {
     MeshPart shine{id, {}, {}, {}};
     const Vec3 centre{0, y + 0.004f, -offset};
-    for (int s = 0; s < kSides; ++s) {
-        Vec3 a = ring(radius, y, s), b = ring(radius, y, s + 1);
+    for (int s = 0; s < sides; ++s) {
+        Vec3 a = ring(sides, radius, y, s), b = ring(sides, radius, y, s + 1);
         a = {a.x * 1.6f, y, a.z * 0.55f - offset};
         b = {b.x * 1.6f, y, b.z * 0.55f - offset};
         addTriangle(shine, centre, a, b, {0, 1, 0});
@@ -156,48 +159,58 @@ std::string writeCollada(const std::vector<MeshPart>& parts)
     return out;
 }
 
-// Sizes in mesh units; the highway scales them 18 times (a lane is 15 units wide). Gems have
-// no underside: their lower half sinks into the fretboard behind the rim, out of the
-// highway camera's sight.
-std::vector<MeshPart> makeNoteGem()
+int sidesOf(GemDetail detail)
 {
-    MeshPart body{"gembody_mesh1", {}, {}, {}};
-    addBand(body, 0.30f, 0.03f, 0.30f, 0.08f);
-    addBand(body, 0.30f, 0.08f, 0.19f, 0.15f);
-    addDisc(body, 0.19f, 0.15f, true);
-    MeshPart rim{"gemrim_mesh2", {}, {}, {}};
-    addBand(rim, 0.325f, 0.0f, 0.325f, 0.05f);
-    addAnnulus(rim, 0.29f, 0.325f, 0.05f);
-    addBand(rim, 0.325f, 0.0f, 0.29f, -0.01f);
-    return {body, rim, makeShine("gemshine_mesh2", 0.07f, 0.152f, 0.06f)};
+    return detail == GemDetail::Coarse ? kCoarseSides : kSides;
 }
 
-std::vector<MeshPart> makeHammerOnGem()
+// Sizes in mesh units; the highway scales them 18 times (a lane is 15 units wide). Gems have
+// no underside: their lower half sinks into the fretboard behind the rim, out of the
+// highway camera's sight. A coarse note gem also drops the lip under the rim, thinner than a
+// pixel at the size it is drawn.
+std::vector<MeshPart> makeNoteGem(GemDetail detail)
 {
+    const int n = sidesOf(detail);
+    MeshPart body{"gembody_mesh1", {}, {}, {}};
+    addBand(body, n, 0.30f, 0.03f, 0.30f, 0.08f);
+    addBand(body, n, 0.30f, 0.08f, 0.19f, 0.15f);
+    addDisc(body, n, 0.19f, 0.15f, true);
+    MeshPart rim{"gemrim_mesh2", {}, {}, {}};
+    addBand(rim, n, 0.325f, 0.0f, 0.325f, 0.05f);
+    addAnnulus(rim, n, 0.29f, 0.325f, 0.05f);
+    if (detail == GemDetail::Full)
+        addBand(rim, n, 0.325f, 0.0f, 0.29f, -0.01f);
+    return {body, rim, makeShine("gemshine_mesh2", n, 0.07f, 0.152f, 0.06f)};
+}
+
+std::vector<MeshPart> makeHammerOnGem(GemDetail detail)
+{
+    const int n = sidesOf(detail);
     MeshPart body{"hopobody_mesh2", {}, {}, {}};
-    addBand(body, 0.27f, 0.03f, 0.27f, 0.07f);
-    addBand(body, 0.27f, 0.07f, 0.17f, 0.13f);
-    addAnnulus(body, 0.11f, 0.17f, 0.13f);
+    addBand(body, n, 0.27f, 0.03f, 0.27f, 0.07f);
+    addBand(body, n, 0.27f, 0.07f, 0.17f, 0.13f);
+    addAnnulus(body, n, 0.11f, 0.17f, 0.13f);
     MeshPart cap{"hopocap_mesh1", {}, {}, {}};
-    addBand(cap, 0.11f, 0.13f, 0.10f, 0.17f);
-    addDisc(cap, 0.10f, 0.17f, true);
+    addBand(cap, n, 0.11f, 0.13f, 0.10f, 0.17f);
+    addDisc(cap, n, 0.10f, 0.17f, true);
     MeshPart rim{"hoporim_mesh1", {}, {}, {}};
-    addBand(rim, 0.30f, 0.0f, 0.30f, 0.045f);
-    addAnnulus(rim, 0.26f, 0.30f, 0.045f);
+    addBand(rim, n, 0.30f, 0.0f, 0.30f, 0.045f);
+    addAnnulus(rim, n, 0.26f, 0.30f, 0.045f);
     return {body, cap, rim};
 }
 
 std::vector<MeshPart> makeFretButton()
 {
+    const int n = kSides;
     MeshPart ringPart{"keyring_mesh1", {}, {}, {}};
-    addBand(ringPart, 0.34f, -0.03f, 0.33f, 0.05f);
-    addAnnulus(ringPart, 0.25f, 0.33f, 0.05f);
-    addBand(ringPart, 0.25f, 0.05f, 0.25f, 0.0f, true);
+    addBand(ringPart, n, 0.34f, -0.03f, 0.33f, 0.05f);
+    addAnnulus(ringPart, n, 0.25f, 0.33f, 0.05f);
+    addBand(ringPart, n, 0.25f, 0.05f, 0.25f, 0.0f, true);
     MeshPart cap{"keycap_mesh2", {}, {}, {}};
-    addDisc(cap, 0.25f, 0.01f, true);
+    addDisc(cap, n, 0.25f, 0.01f, true);
     MeshPart base{"keybase_mesh1", {}, {}, {}};
-    addDisc(base, 0.37f, -0.03f, true);
-    addBand(base, 0.37f, -0.03f, 0.37f, -0.05f);
+    addDisc(base, n, 0.37f, -0.03f, true);
+    addBand(base, n, 0.37f, -0.03f, 0.37f, -0.05f);
     return {ringPart, cap, base};
 }
 

@@ -22,9 +22,13 @@ struct MeshPart {
 // and turned half a turn about x, so parts are built upright and turned here.
 std::string writeCollada(const std::vector<MeshPart>& parts);
 
+// A gem's full shape, or the coarse one the highway draws where the gem is small on screen:
+// fewer sides and the same part names, so the theme's colour sets apply to both.
+enum class GemDetail { Full, Coarse };
+
 // The note gem, the hammer-on gem and the fret button.
-std::vector<MeshPart> makeNoteGem();
-std::vector<MeshPart> makeHammerOnGem();
+std::vector<MeshPart> makeNoteGem(GemDetail detail);
+std::vector<MeshPart> makeHammerOnGem(GemDetail detail);
 std::vector<MeshPart> makeFretButton();
 
 } // namespace fbz::art
