@@ -54,7 +54,7 @@ Note::Note(Stage& stage, int fret, bool hammerOn, double tailLength, double trav
     : ISceneNode(&stage, stage.getSceneManager(), -1,
                  core::vector3df(laneX(fret, stage.lefthanded), 0.0f, 0.0f)),
       fret(fret), hammerOn(hammerOn ? 1 : 0), tailLength(tailLength), travelTime(travelTime),
-      box_(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f)
+      stage_(stage), box_(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f)
 {
     fretColor_ = firstSetColor(stage.theme->noteSets, fret);
     colorTexture_ = SceneManager->getVideoDriver()->findTexture(kColorTextureNames[fret]);
@@ -65,10 +65,15 @@ Note::Note(Stage& stage, int fret, bool hammerOn, double tailLength, double trav
 void Note::buildHead(Stage& stage)
 {
     const std::vector<ColorSet>& sets = hammerOn ? stage.theme->tapSets : stage.theme->noteSets;
-    const auto parts = addMeshParts(this, SceneManager, hammerOn ? "hopo.dae#" : "note.dae#",
-                                    "001_materia", sets, fret, core::vector3df(0.0f, 0.0f, 0.0f));
-    if (!parts.empty())
+    const char* const file = hammerOn ? "hopo.dae#" : "note.dae#";
+    const auto parts = addMeshParts(this, SceneManager, file, "001_materia", sets, fret,
+                                    core::vector3df(0.0f, 0.0f, 0.0f));
+    if (!parts.empty()) {
+        gemParts_ = pairCoarseMeshes(parts, *SceneManager->getMeshCache(), file,
+                                     hammerOn ? "hopocoarse.dae#" : "notecoarse.dae#");
+        headWidth_ = gemWidth(parts);
         return;
+    }
     video::ITexture* white = SceneManager->getVideoDriver()->findTexture("white");
     scene::IMeshSceneNode* sphere = SceneManager->addSphereSceneNode(3.0f, 16, this);
     sphere->setScale(core::vector3df(1.0f, 0.75f, 1.0f));
@@ -118,6 +123,21 @@ void Note::setTailColors(video::SColor color)
         v.Color = color;
 }
 
+void Note::OnRegisterSceneNode()
+{
+    if (!IsVisible)
+        return;
+    if (!gemParts_.empty()) {
+        const bool coarse =
+            projectedWidth(stage_.gemView, getAbsolutePosition(), headWidth_) < kCoarseGemPixels;
+        if (coarse != coarse_) {
+            showGemLevel(gemParts_, coarse);
+            coarse_ = coarse;
+        }
+    }
+    ISceneNode::OnRegisterSceneNode();
+}
+
 video::SMaterial& Note::getMaterial(u32)
 {
     return bodyMaterial_;
@@ -148,6 +168,8 @@ void Note::markHit()
     lit_ = true;
     removeAll();
     sphere_ = nullptr;
+    gemParts_.clear();
+    coarse_ = false;
     video::IVideoDriver* driver = SceneManager->getVideoDriver();
     colorTexture_ = driver->findTexture(kLightTextureNames[fret]);
     setTailColors(video::SColor(kTailAlpha, brighten(fretColor_.getRed()),

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "gameplay/gem_parts.h"
+
 #include <irrlicht.h>
+
+#include <vector>
 
 namespace fbz
 {
@@ -18,6 +22,9 @@ class Note : public irr::scene::ISceneNode
     // Builds head and tail at (lane x, 0, 0) of stage; release (in stage.cpp) starts it moving.
     Note(Stage& stage, int fret, bool hammerOn, double tailLength, double travelTime);
 
+    // Chooses the head's level of detail for the view being drawn: coarse while the gem is
+    // narrower than kCoarseGemPixels in it.
+    void OnRegisterSceneNode() override;
     void render() override {}
     const irr::core::aabbox3d<irr::f32>& getBoundingBox() const override { return box_; }
     irr::u32 getMaterialCount() const override { return 1; }
@@ -47,6 +54,8 @@ class Note : public irr::scene::ISceneNode
     // there in the fret colour. False when nothing of it is left to draw.
     bool drawnTail(irr::video::S3DVertex (&vertices)[6]) const;
     bool hasSphereHead() const { return sphere_ != nullptr; }
+    // True when the head's mesh parts show their coarse meshes.
+    bool drawnCoarse() const { return coarse_; }
     irr::video::SColor sphereEmissive() const;
 
   private:
@@ -56,7 +65,11 @@ class Note : public irr::scene::ISceneNode
 
     irr::video::SColor fretColor_;
     irr::video::ITexture* colorTexture_ = nullptr;
+    const Stage& stage_;
     irr::scene::ISceneNode* sphere_ = nullptr;
+    std::vector<GemPart> gemParts_; // empty: the head has no coarse level
+    irr::f32 headWidth_ = 0.0f;     // highway units
+    bool coarse_ = false;
     irr::video::SMaterial bodyMaterial_;
     irr::video::SMaterial endMaterial_;
     irr::video::S3DVertex vertices_[6];

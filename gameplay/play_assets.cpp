@@ -99,6 +99,9 @@ void loadMeshes(IrrlichtDevice* device)
     sceneManager->getMesh("data/key.dae");
     const bool hopoLoaded = sceneManager->getMesh("data/hopo.dae") != nullptr;
     sceneManager->getMesh("data/note.dae");
+    // Drawn instead where gems are small on screen; without them gems are always drawn in full.
+    sceneManager->getMesh("data/notecoarse.dae");
+    sceneManager->getMesh("data/hopocoarse.dae");
     scene::IMeshCache* cache = sceneManager->getMeshCache();
     if (!hopoLoaded) {
         const u32 count = cache->getMeshCount();

@@ -52,6 +52,13 @@ void moveFlyStraight(scene::ISceneNode* node, const core::vector3df& from,
     animator->drop();
 }
 
+// The highway whose camera the scene is drawn through now; null for a camera of no highway.
+const Stage* viewedStage(const scene::ISceneManager& sceneManager)
+{
+    const scene::ICameraSceneNode* active = sceneManager.getActiveCamera();
+    return active ? dynamic_cast<const Stage*>(active->getParent()) : nullptr;
+}
+
 } // namespace
 
 Stage::Stage(scene::ISceneNode* parent, scene::ISceneManager* sceneManager, s32 id,
@@ -96,12 +103,15 @@ void Stage::OnRegisterSceneNode()
         return;
     // Each highway is drawn through its own camera into its own viewport. Through another
     // highway's camera only this stage's light counts: it lights the gems of every highway.
-    const scene::ICameraSceneNode* active = SceneManager->getActiveCamera();
-    const auto* viewed = active ? dynamic_cast<const Stage*>(active->getParent()) : nullptr;
+    const Stage* viewed = viewedStage(*SceneManager);
     if (viewed && viewed != this) {
         light->OnRegisterSceneNode();
         return;
     }
+    const scene::ICameraSceneNode* active = SceneManager->getActiveCamera();
+    gemView = active
+                  ? viewScaleOf(*active, SceneManager->getVideoDriver()->getViewPort().getHeight())
+                  : ViewScale{};
     SceneManager->registerNodeForRendering(this, scene::ESNRP_SKY_BOX);
     ISceneNode::OnRegisterSceneNode();
 }

@@ -3,6 +3,7 @@
 #include "gameplay/highway.h"
 #include "gameplay/highway_layout.h"
 #include "gameplay/theme.h"
+#include "gameplay/view_scale.h"
 
 #include <irrlicht.h>
 
@@ -56,6 +57,8 @@ class Stage : public irr::scene::ISceneNode
     irr::u8 lefthanded;
     std::wstring playerName;
     irr::s32 screenWidth = 0; // render target width when built
+    // The scale of the view the stage is being drawn in now; its notes choose their detail by it.
+    ViewScale gemView;
 };
 
 // Puts the stage (and its camera) across the world at x; the i-th other player stands at

@@ -17,7 +17,7 @@ class HighwayTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        device = irr::createDevice(irr::video::EDT_NULL);
+        device = irr::createDevice(irr::video::EDT_NULL, windowSize);
         ASSERT_NE(device, nullptr);
         device->getLogger()->setLogLevel(irr::ELL_NONE);
         driver = device->getVideoDriver();
@@ -49,15 +49,18 @@ class HighwayTest : public ::testing::Test
         scene->getRootSceneNode()->OnAnimate(ms);
     }
 
-    void addCubeToCache(const char* name)
+    void addCubeToCache(const char* name,
+                        const irr::core::vector3df& size = irr::core::vector3df(5, 5, 5))
     {
-        irr::scene::IMesh* cube = scene->getGeometryCreator()->createCubeMesh();
+        irr::scene::IMesh* cube = scene->getGeometryCreator()->createCubeMesh(size);
         irr::scene::SAnimatedMesh* animated = new irr::scene::SAnimatedMesh(cube);
         cube->drop();
         scene->getMeshCache()->addMesh(name, animated);
         animated->drop();
     }
 
+    // The null driver draws every view into the whole window, whatever the viewport.
+    irr::core::dimension2d<irr::u32> windowSize{640, 480};
     irr::IrrlichtDevice* device = nullptr;
     irr::video::IVideoDriver* driver = nullptr;
     irr::scene::ISceneManager* scene = nullptr;
