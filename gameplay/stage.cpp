@@ -97,6 +97,20 @@ Stage::Stage(scene::ISceneNode* parent, scene::ISceneManager* sceneManager, s32 
     setStageX(*this, 0.0f);
 }
 
+void Stage::OnAnimate(u32 timeMs)
+{
+    if (!IsVisible)
+        return;
+    // The scene animates everything before each view is drawn; a highway drawn once a frame
+    // moves once a frame.
+    const Stage* viewed = viewedStage(*SceneManager);
+    if (viewed && viewed != this) {
+        light->OnAnimate(timeMs);
+        return;
+    }
+    ISceneNode::OnAnimate(timeMs);
+}
+
 void Stage::OnRegisterSceneNode()
 {
     if (!IsVisible)

@@ -34,6 +34,9 @@ class Stage : public irr::scene::ISceneNode
           const char* playerName, irr::gui::IGUIFont* font, const Theme* theme, irr::s32 instrument,
           bool lefthanded);
 
+    // A highway is animated when it is drawn: through its own camera, or one that belongs to
+    // no highway. Through another highway's camera only its light is brought up to date.
+    void OnAnimate(irr::u32 timeMs) override;
     void OnRegisterSceneNode() override;
     void render() override {}
     const irr::core::aabbox3d<irr::f32>& getBoundingBox() const override { return box; }

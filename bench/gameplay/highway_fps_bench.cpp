@@ -71,6 +71,8 @@ fbz::Stage* addStage(Scene& scene, int index, int notes)
         new fbz::Stage(manager->getRootSceneNode(), manager, index == 0 ? fbz::kLocalStageId : -1,
                        "Bench", nullptr, &scene.theme, 0, false);
     stage->drop();
+    // A highway is animated through its own camera.
+    manager->setActiveCamera(stage->camera);
     fbz::setStageX(*stage, fbz::kStageSpacing * static_cast<float>(index));
     fbz::setTravelTime(*stage, kTravelTime);
     ITimer* timer = scene.device->getTimer();

@@ -83,6 +83,34 @@ TEST_F(HighwayTest, EachHighwayIsDrawnThroughItsOwnCameraAndLitByEveryStage)
     scene->setLightManager(nullptr);
 }
 
+TEST_F(HighwayTest, AHighwayMovesWhenDrawnThroughItsOwnCameraAndItsLightEverywhere)
+{
+    Stage* local = makeStage();
+    Stage* other = makeStage(false, -1);
+    setStageX(*other, kStageSpacing);
+    Note* localNote = releaseNote(*local, 0, false, 0, 0.0, 2.0, 0.0);
+    Note* otherNote = releaseNote(*other, 0, false, 0, 0.0, 2.0, 0.0);
+
+    timer->setTime(1000 + 1000); // half way
+    scene->setActiveCamera(local->camera);
+    scene->drawAll();
+    EXPECT_NEAR(localNote->getPosition().Z, -150.0f, 0.1f);
+    EXPECT_NEAR(otherNote->getPosition().Z, 0.0f, 0.1f) << "not drawn yet, not moved";
+    EXPECT_EQ(other->light->getAbsolutePosition(),
+              vector3df(kStageSpacing + 200.0f, 200.0f, -350.0f))
+        << "the other highway's light lights this view from its place";
+
+    scene->setActiveCamera(other->camera);
+    scene->drawAll();
+    EXPECT_NEAR(otherNote->getPosition().Z, -150.0f, 0.1f);
+
+    timer->setTime(1000 + 1500);
+    scene->setActiveCamera(scene->addCameraSceneNode());
+    scene->drawAll();
+    EXPECT_NEAR(localNote->getPosition().Z, -225.0f, 0.1f) << "a camera of no highway";
+    EXPECT_NEAR(otherNote->getPosition().Z, -225.0f, 0.1f) << "moves them all";
+}
+
 TEST_F(HighwayTest, TailsAreGatheredInWorldSpaceOneBatchPerLook)
 {
     Stage* stage = makeStage(false, -1);
