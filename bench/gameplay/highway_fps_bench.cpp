@@ -180,6 +180,29 @@ void BM_LocalAndEightOthersInPiP(benchmark::State& state)
 }
 BENCHMARK(BM_LocalAndEightOthersInPiP)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The scene's animation in one picture-in-picture frame without the drawing: the scene
+// animates itself before each of the nine views is drawn.
+void BM_AnimateLocalAndEightOthers(benchmark::State& state)
+{
+    Scene* scene = openScene();
+    if (!scene->device) {
+        state.SkipWithError("no OpenGL window");
+        return;
+    }
+    for (int i = 0; i <= 8; ++i)
+        addStage(*scene, i, i == 0 ? 200 : 60);
+    scene::ISceneManager* manager = scene->device->getSceneManager();
+    const u32 now = scene->device->getTimer()->getTime();
+    for (auto _ : state) {
+        for (fbz::Stage* stage : scene->stages) {
+            manager->setActiveCamera(stage->camera);
+            manager->getRootSceneNode()->OnAnimate(now);
+        }
+    }
+    clearStages(*scene);
+}
+BENCHMARK(BM_AnimateLocalAndEightOthers)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 BENCHMARK_MAIN();
