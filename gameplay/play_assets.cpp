@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <string>
 
 namespace fbz
 {
@@ -106,14 +107,15 @@ void loadMeshes(IrrlichtDevice* device)
     if (!hopoLoaded) {
         const u32 count = cache->getMeshCount();
         for (u32 i = 0; i < count; ++i) {
-            const core::stringc name = cache->getMeshName(i).getPath();
-            const bool forward = name.find("data/note.dae") >= 0;
-            if (!forward && name.find("data\\note.dae") < 0)
+            const std::string name = cache->getMeshName(i).getPath().c_str();
+            const bool forward = name.find("data/note.dae") != std::string::npos;
+            if (!forward && name.find("data\\note.dae") == std::string::npos)
                 continue;
-            const s32 separator = name.findLast(forward ? '/' : '\\');
-            core::stringc alias = name.subString(0, separator + 1) + "hopo" +
-                                  name.subString(separator + 5, name.size());
-            cache->addMesh(alias, cache->getMeshByIndex(i));
+            // "note" after the last separator becomes "hopo".
+            const std::size_t separator = name.find_last_of(forward ? '/' : '\\');
+            const std::string alias =
+                name.substr(0, separator + 1) + "hopo" + name.substr(separator + 5);
+            cache->addMesh(alias.c_str(), cache->getMeshByIndex(i));
         }
     }
     for (u32 i = 0; i < cache->getMeshCount();) {

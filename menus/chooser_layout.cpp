@@ -1,14 +1,18 @@
 #include "menus/chooser_layout.h"
 
+#include <string>
+
 namespace fbz
 {
 
 irr::io::path lastPathComponent(const irr::io::path& path)
 {
-    irr::s32 separator = path.findLast('/');
-    if (separator < 0)
-        separator = path.findLast('\\');
-    return separator < 0 ? path : path.subString(static_cast<irr::u32>(separator + 1), path.size());
+    const std::string text = path.c_str();
+    std::size_t separator = text.find_last_of('/');
+    if (separator == std::string::npos)
+        separator = text.find_last_of('\\');
+    return separator == std::string::npos ? path
+                                          : irr::io::path(text.substr(separator + 1).c_str());
 }
 
 irr::core::recti centredIn(const irr::gui::IGUIElement* parent, irr::s32 width, irr::s32 height)
