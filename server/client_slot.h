@@ -2,6 +2,7 @@
 
 #include "net/protocol.h"
 #include "platform/socket/socket.h"
+#include "platform/socket/socket_event_set.h"
 
 #include <array>
 #include <chrono>
@@ -26,6 +27,12 @@ struct ClientSlot {
     std::uint32_t peerAddress = 0; // IPv4, host byte order
     std::chrono::steady_clock::time_point acceptedAt{};
 
+    // Names the slot in the server's event set; never used twice in a server's life, so an
+    // event cannot reach a later slot that reuses the socket number or the client id.
+    std::uint64_t eventKey = 0;
+    // What the event set watches the socket for; not watched until the pass after adoption.
+    bool watched = false;
+    SocketInterest interest{};
     // What the current pass's wait reported for this slot; a handled event is cleared so a
     // slot is never handled twice in one pass. markForClosing sets pollException.
     bool pollRead = false;

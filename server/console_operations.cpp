@@ -9,8 +9,8 @@ const char kKickNotice[] = "You were kicked";
 } // namespace
 
 // Console thread: each operation holds passLock_, so the server thread is in its wait (or
-// between passes) and no slot changes under it; the wake-up makes the server rebuild its
-// wait from the changed slots.
+// between passes) and no slot changes under it; the wake-up makes the server drop that wait's
+// results and watch the changed slots.
 std::vector<PlayerListEntry> GameServer::players()
 {
     std::lock_guard<std::mutex> lock(passLock_);

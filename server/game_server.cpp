@@ -1,7 +1,6 @@
 #include "server/game_server.h"
 
 #include "platform/master_host/master_host.h"
-#include "platform/socket/close_gracefully.h"
 #include "platform/socket/socket_error.h"
 #include "platform/socket/socket_error_text.h"
 #include "server/master_announcer.h"
@@ -82,6 +81,7 @@ void GameServer::run()
     while (!stopRequested_)
         runPass(lock);
     shutdownAllSlots();
+    unwatchListener();
     closeSocket(listener_);
     listener_ = kInvalidSocket;
     listeningPort_ = 0;
@@ -97,12 +97,14 @@ bool GameServer::establishListener()
         if (!bindSocket(listener_, {0, static_cast<std::uint16_t>(port_)}))
             error(socketErrorText("bind() failed", 0));
         else
-            listening = listenSocket(listener_) && setNonBlocking(listener_, true);
+            listening =
+                listenSocket(listener_) && setNonBlocking(listener_, true) && watchListener();
     }
     if (!listening) {
         const int code = lastSocketError();
         out("");
         out(socketErrorText("establish listener", code));
+        unwatchListener();
         if (listener_ != kInvalidSocket)
             closeSocket(listener_);
         listener_ = kInvalidSocket;
@@ -119,7 +121,7 @@ void GameServer::shutdownAllSlots()
         const int pending = socketPendingError(slot->socket);
         if (pending != 0)
             error(socketErrorText("", pending));
-        closeGracefully(slot->socket, log_);
+        closeConnection(*slot);
     }
     clients_.clear();
     slotById_.fill(nullptr);

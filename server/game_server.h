@@ -4,6 +4,7 @@
 #include "net/protocol.h"
 #include "platform/log/log_sink.h"
 #include "platform/socket/socket.h"
+#include "platform/socket/socket_event_set.h"
 #include "server/client_slot.h"
 #include "server/lobby.h"
 #include "server/login_gate.h"
@@ -91,8 +92,12 @@ class GameServer
     // Server thread (game_server.cpp, server_pass.cpp).
     void run();
     bool establishListener();
+    bool watchListener();
+    void unwatchListener();
     void runPass(PassLock& lock);
-    void pollResults(int listenerIndex);
+    bool watchSlots();
+    bool waitReported(int count, std::uint64_t key) const;
+    bool handOutEvents(int count);
     void acceptConnection(PassLock& lock);
     void refuseConnection(SocketHandle socket, std::uint32_t peerAddress, Admission admission);
     bool walkSlots();
@@ -105,6 +110,7 @@ class GameServer
     bool receive(ClientSlot& slot);
     bool flush(ClientSlot& slot);
     void sendTo(ClientSlot& slot, const Message& message);
+    void closeConnection(ClientSlot& slot);
     void relayTo(const ClientSlot& source, ClientSlot& target);
     void markForClosing(ClientSlot& slot);
 
@@ -141,7 +147,15 @@ class GameServer
     std::atomic<std::uint16_t> listeningPort_{0};
     // When a connection refused by the login gate was last logged, per address.
     RefusalLogTimes refusalsLogged_;
-    SocketPoller poller_;
+    // The wake pipe, the listener and every slot (keys: server_pass.cpp), watched across
+    // passes; slots are added and changed by the server thread, removed by whoever departs
+    // them, always under passLock_.
+    SocketEventSet events_;
+    // One wait's results: room for every slot (ids 1 to 255), the wake pipe and the listener.
+    static constexpr int kWaitCapacity = kClientIdCount - 1 + 2;
+    std::array<SocketEvent, kWaitCapacity> ready_{};
+    // Slots adopted so far; numbers each slot's event key.
+    std::uint64_t slotsAdopted_ = 0;
     // Ends the server thread's wait: on stop and after console operations.
     WakePipe wake_;
     std::thread thread_;

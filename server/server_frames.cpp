@@ -1,7 +1,6 @@
 #include "server/game_server.h"
 
 #include "net/frame_extraction.h"
-#include "platform/socket/close_gracefully.h"
 
 #include <algorithm>
 #include <array>
@@ -58,7 +57,7 @@ GameServer::FrameOutcome GameServer::carryOut(ClientSlot& source, const LobbyEff
 
 void GameServer::depart(ClientSlot& slot)
 {
-    closeGracefully(slot.socket, log_);
+    closeConnection(slot);
     const std::uint8_t id = slot.clientId;
     carryOut(slot, lobby_.leave(id));
     slotById_[id] = nullptr;

@@ -3,6 +3,7 @@
 #include "platform/socket/socket_error.h"
 #include "platform/socket/socket_error_text.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace fbz
@@ -18,19 +19,21 @@ constexpr std::size_t kWarnConnectionCount = 64;
 // before the next pass instead of spinning.
 constexpr std::chrono::milliseconds kAcceptBackoff{100};
 
+// Event keys: the two fixed entries, then each slot's adoption number above its client id
+// (the number starts at 1, so a slot's key never equals a fixed one).
+constexpr std::uint64_t kWakeKey = 0;
+constexpr std::uint64_t kListenerKey = 1;
+constexpr int kClientIdBits = 8;
+constexpr std::uint64_t kClientIdMask = (std::uint64_t{1} << kClientIdBits) - 1;
+constexpr SocketInterest kReadOnly{true, false};
+
 } // namespace
 
 // One pass: wait for the listener and every slot, then accept and walk the slots. Called
 // with passLock_ held; the lock is released only during the wait.
 void GameServer::runPass(PassLock& lock)
 {
-    poller_.clear();
-    const int wakeIndex = poller_.add(wake_.readHandle(), true, false);
-    const int listenerIndex = poller_.add(listener_, true, false);
-    {
-        std::lock_guard<std::mutex> sendGuard(sendLock_);
-        for (const std::unique_ptr<ClientSlot>& slot : clients_)
-            poller_.add(slot->socket, slot->recvCount<kRecvBufferSize, slot->sendCount> 0);
+    while (watchSlots()) {
     }
     listChangedWhileWaiting_ = false;
     // The wait ends at the next login deadline, so an idle connection is closed on time even
@@ -38,7 +41,7 @@ void GameServer::runPass(PassLock& lock)
     const int timeoutMs = msUntilLoginDeadline(gateList(), std::chrono::steady_clock::now());
 
     lock.unlock();
-    const int ready = poller_.wait(timeoutMs);
+    const int ready = events_.wait(ready_.data(), kWaitCapacity, timeoutMs);
     const int waitError = lastSocketError();
     lock.lock();
 
@@ -49,18 +52,12 @@ void GameServer::runPass(PassLock& lock)
         return;
     }
     if (ready > 0) {
-        if (poller_.readable(wakeIndex))
+        if (waitReported(ready, kWakeKey))
             wake_.drain();
         if (listChangedWhileWaiting_)
             return;
-        pollResults(listenerIndex);
-
-        if (poller_.readable(listenerIndex)) {
+        if (handOutEvents(ready))
             acceptConnection(lock);
-        } else if (poller_.failed(listenerIndex)) {
-            error(socketErrorText("Exception on listening socket", socketPendingError(listener_)));
-            return;
-        }
         while (walkSlots()) {
         }
         while (flushQueued()) {
@@ -71,15 +68,78 @@ void GameServer::runPass(PassLock& lock)
     }
 }
 
-void GameServer::pollResults(int listenerIndex)
+// The wake pipe and the listener are watched from the listener's start to the thread's end.
+bool GameServer::watchListener()
 {
-    int index = listenerIndex + 1;
-    for (const std::unique_ptr<ClientSlot>& slot : clients_) {
-        slot->pollRead = poller_.readable(index);
-        slot->pollWrite = poller_.writable(index);
-        slot->pollException = poller_.failed(index);
-        ++index;
+    return events_.open() && events_.add(wake_.readHandle(), kWakeKey, kReadOnly) &&
+           events_.add(listener_, kListenerKey, kReadOnly);
+}
+
+// Also after a partial watchListener, so the next start can add both again.
+void GameServer::unwatchListener()
+{
+    events_.remove(wake_.readHandle());
+    events_.remove(listener_);
+}
+
+// Brings the event set in line with what each slot waits for: reads while its receive buffer
+// has room, writes while bytes wait to be sent. The kernel is told only of changes, so a
+// steady relay costs no call here. A slot the set refuses is closed; true then, and the walk
+// starts again from the first slot.
+bool GameServer::watchSlots()
+{
+    ClientSlot* refused = nullptr;
+    {
+        std::lock_guard<std::mutex> sendGuard(sendLock_);
+        for (const std::unique_ptr<ClientSlot>& entry : clients_) {
+            ClientSlot& slot = *entry;
+            SocketInterest wanted;
+            wanted.read = slot.recvCount < kRecvBufferSize;
+            wanted.write = slot.sendCount > 0;
+            if (slot.watched && wanted == slot.interest)
+                continue;
+            const bool done = slot.watched ? events_.change(slot.socket, slot.eventKey, wanted)
+                                           : events_.add(slot.socket, slot.eventKey, wanted);
+            if (!done) {
+                refused = &slot;
+                break;
+            }
+            slot.watched = true;
+            slot.interest = wanted;
+        }
     }
+    if (!refused)
+        return false;
+    refused->lastError = lastSocketError();
+    closeSlot(*refused, "General socket error");
+    return true;
+}
+
+bool GameServer::waitReported(int count, std::uint64_t key) const
+{
+    const auto end = ready_.begin() + count;
+    return std::find_if(ready_.begin(), end,
+                        [&](const SocketEvent& event) { return event.key == key; }) != end;
+}
+
+// Gives each slot what the wait reported for it; true when the listener has a connection.
+// A key whose slot has gone, or whose client id now belongs to a later slot, is skipped.
+bool GameServer::handOutEvents(int count)
+{
+    bool listenerReady = false;
+    for (int i = 0; i < count; ++i) {
+        const SocketEvent& event = ready_[static_cast<std::size_t>(i)];
+        if (event.key == kListenerKey) {
+            listenerReady = event.readable;
+            continue;
+        }
+        ClientSlot* slot = slotById_[event.key & kClientIdMask];
+        if (event.key == kWakeKey || !slot || slot->eventKey != event.key)
+            continue;
+        slot->pollRead = event.readable;
+        slot->pollWrite = event.writable;
+    }
+    return listenerReady;
 }
 
 void GameServer::acceptConnection(PassLock& lock)
@@ -144,6 +204,7 @@ ClientSlot* GameServer::adoptConnection(SocketHandle socket, std::uint32_t peerA
     slot->clientId = static_cast<std::uint8_t>(id);
     slot->peerAddress = peerAddress;
     slot->acceptedAt = std::chrono::steady_clock::now();
+    slot->eventKey = (++slotsAdopted_ << kClientIdBits) | static_cast<std::uint64_t>(id);
     slotById_[static_cast<std::size_t>(id)] = slot.get();
     lobby_.connect(slot->clientId);
     clients_.push_back(std::move(slot));

@@ -1,5 +1,6 @@
 #include "server/game_server.h"
 
+#include "platform/socket/close_gracefully.h"
 #include "platform/socket/socket_error.h"
 
 #include <chrono>
@@ -122,6 +123,15 @@ void GameServer::relayTo(const ClientSlot& source, ClientSlot& target)
     }
     if (logDrop)
         error(kDroppedFrame);
+}
+
+// The socket leaves the event set before it closes: a descriptor a child process still
+// shares would otherwise stay watched under the departed slot's key.
+void GameServer::closeConnection(ClientSlot& slot)
+{
+    if (slot.watched)
+        events_.remove(slot.socket);
+    closeGracefully(slot.socket, log_);
 }
 
 void GameServer::markForClosing(ClientSlot& slot)

@@ -82,7 +82,8 @@ class SocketPoller
     std::vector<pollfd> entries_;
 };
 
-// A pipe whose read end joins a SocketPoller's wait, so another thread can end the wait.
+// A pipe whose read end joins a wait (SocketPoller, SocketEventSet), so another thread can end
+// the wait.
 class WakePipe
 {
   public:

@@ -255,5 +255,73 @@ TEST_F(ServerTest, ConsoleOperationsListSayAndKick)
     EXPECT_EQ(silent->readUntil(MessageId::TextMessage), textFrame(2, "after kick"));
 }
 
+// The socket number in the server's "Accepted connection from ..., socket N." lines, in order.
+std::vector<std::string> acceptedSockets(RecordingLog& log)
+{
+    const std::string marker = ", socket ";
+    std::vector<std::string> sockets;
+    for (const std::string& line : log.lines(LogStream::Output))
+        if (line.rfind("Accepted connection from ", 0) == 0)
+            sockets.push_back(line.substr(line.rfind(marker) + marker.size()));
+    return sockets;
+}
+
+// A kick closes the slot while the server waits; a newcomer that gets the same socket number
+// and the same client id is a slot of its own, whose frames carry its id both ways.
+TEST_F(ServerTest, NewcomerOnAKickedPlayersSocketNumberAndIdIsServedAsItself)
+{
+    startServer();
+    auto ann = join("Ann");
+    auto bob = join("Bob", {ann.get()});
+    ASSERT_TRUE(server->kick(1));
+    EXPECT_EQ(ann->readFrame(), textFrame(0, "You were kicked"));
+    EXPECT_TRUE(ann->waitClosed());
+    EXPECT_EQ(bob->readFrame(), byteFrame(0, MessageId::PlayerLeft, 1));
+    EXPECT_EQ(bob->readFrame(), byteFrame(0, MessageId::LobbyLeader, 2));
+    // Ann's end goes first, so this client takes its number and the server's accept the one
+    // Ann had on the server.
+    ann.reset();
+    auto cy = connect();
+    EXPECT_EQ(cy->login("Cy"), 1);
+    const std::vector<std::string> sockets = acceptedSockets(log);
+    ASSERT_EQ(sockets.size(), 3u);
+    ASSERT_EQ(sockets[2], sockets[0]) << "the newcomer's socket number is not Ann's";
+    ASSERT_FALSE(bob->readUntil(MessageId::PlayerInfo).empty());
+
+    ASSERT_TRUE(cy->send(textFrame(1, "from Cy")));
+    EXPECT_EQ(bob->readUntil(MessageId::TextMessage), textFrame(1, "from Cy"));
+    ASSERT_TRUE(bob->send(textFrame(2, "from Bob")));
+    EXPECT_EQ(cy->readUntil(MessageId::TextMessage), textFrame(2, "from Bob"));
+    EXPECT_EQ(server->players().size(), 2u);
+}
+
+// Frames the socket could not take wait in the slot's buffer and leave as soon as the client
+// reads again, without any further traffic to carry them.
+TEST_F(ServerTest, FramesQueuedForASlowReaderLeaveOnceItReads)
+{
+    startServer();
+    auto talker = join("Talker");
+    auto slow = std::make_unique<TestClient>(port, 1024);
+    ASSERT_TRUE(slow->send(versionFrame("Slow")));
+    ASSERT_FALSE(talker->readUntil(MessageId::PlayerInfo).empty());
+    auto reader = join("Reader", {talker.get()});
+
+    // Chat until the first frame is dropped for the slow reader: each line has been handled
+    // once the reader has it, so every line before the dropped one is in the slow reader's
+    // socket or in the server's buffer for it.
+    int sent = 0;
+    const int kMaxLines = 20000;
+    while (log.count(LogStream::Error, "Send buffer to small, packet was dropped.") == 0 &&
+           sent < kMaxLines) {
+        ASSERT_TRUE(talker->send(textFrame(1, "line " + std::to_string(sent))));
+        ASSERT_EQ(reader->readFrame(), textFrame(1, "line " + std::to_string(sent)));
+        ++sent;
+    }
+    ASSERT_LT(sent, kMaxLines) << "no frame was ever dropped";
+    EXPECT_EQ(slow->readUntil(MessageId::TextMessage), textFrame(1, "line 0"));
+    for (int line = 1; line < sent - 1; ++line)
+        ASSERT_EQ(slow->readFrame(), textFrame(1, "line " + std::to_string(line)));
+}
+
 } // namespace
 } // namespace fbz::test
