@@ -39,6 +39,7 @@ void GameServer::runPass(PassLock& lock)
     // The wait ends at the next login deadline, so an idle connection is closed on time even
     // when nothing else happens.
     const int timeoutMs = msUntilLoginDeadline(gateList(), std::chrono::steady_clock::now());
+    const bool loginsWaiting = timeoutMs >= 0;
 
     lock.unlock();
     const int ready = events_.wait(ready_.data(), kWaitCapacity, timeoutMs);
@@ -63,9 +64,11 @@ void GameServer::runPass(PassLock& lock)
         while (flushQueued()) {
         }
     }
-    // After the reads, so a login that completes in this pass is never cut off.
-    while (closeOverdueLogin()) {
-    }
+    // After the reads, so a login that completes in this pass is never cut off. Only when a
+    // connection waited for its login as the pass began: one accepted since is not due yet.
+    if (loginsWaiting)
+        while (closeOverdueLogin()) {
+        }
 }
 
 // The wake pipe and the listener are watched from the listener's start to the thread's end.
