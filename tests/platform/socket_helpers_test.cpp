@@ -2,6 +2,7 @@
 #include "platform/socket/socket.h"
 #include "platform/socket/socket_error.h"
 #include "platform/socket/socket_error_text.h"
+#include "tests/platform/loopback_connection.h"
 #include "tests/support/recording_log.h"
 
 #include <gtest/gtest.h>
@@ -51,24 +52,8 @@ TEST(SocketErrorText, TableIsSortedSoEveryCodeIsFound)
         EXPECT_STREQ(winsockErrorText(entry.code), entry.text);
 }
 
-// A connected pair on loopback: `client` and the server side `served`.
-struct Connection {
-    SocketHandle listener = createTcpSocket();
-    SocketHandle client = createTcpSocket();
-    SocketHandle served = kInvalidSocket;
-    Connection()
-    {
-        bindSocket(listener, {kLoopbackAddress, 0});
-        listenSocket(listener);
-        connectSocket(client, {kLoopbackAddress, localPort(listener)});
-        served = acceptSocket(listener, nullptr);
-    }
-    ~Connection()
-    {
-        closeSocket(client);
-        closeSocket(listener);
-    }
-};
+// The graceful close under test closes `served`.
+using Connection = test::LoopbackConnection;
 
 TEST(CloseGracefully, ReachesTheEndOfStreamWhenThePeerClosesToo)
 {

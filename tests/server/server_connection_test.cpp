@@ -94,41 +94,65 @@ TEST_F(ServerTest, ResetByThePeerLogsTheReadErrorInWords)
     EXPECT_TRUE(log.waitFor(LogStream::Output, "Client ID 1 disconnected"));
 }
 
-TEST_F(ServerTest, FullSendBufferDropsTheFrameForThatClientOnly)
+// Talker (id 1), Stuck (2): a member with a tiny receive window that never reads, and
+// Reader (3), every welcome read except Stuck's.
+class StuckMemberTest : public ServerTest
 {
-    startServer();
-    auto talker = join("Talker");
-    // A member with a tiny receive window that never reads.
-    auto stuck = std::make_unique<TestClient>(port, 1024);
-    ASSERT_TRUE(stuck->send(versionFrame("Stuck")));
-    ASSERT_FALSE(talker->readUntil(MessageId::PlayerInfo).empty());
-    auto reader = join("Reader", {talker.get()});
-
-    // Chat until the stuck member's buffers are full and a frame is dropped for it.
-    int sent = 0;
-    const int kMaxLines = 20000;
-    while (log.count(LogStream::Error, "Send buffer to small, packet was dropped.") == 0 &&
-           sent < kMaxLines) {
-        ASSERT_TRUE(talker->send(textFrame(1, "line " + std::to_string(sent))));
-        ASSERT_EQ(reader->readFrame(), textFrame(1, "line " + std::to_string(sent)));
-        ++sent;
+  protected:
+    void SetUp() override
+    {
+        startServer();
+        talker = join("Talker");
+        stuck = std::make_unique<TestClient>(port, 1024);
+        ASSERT_TRUE(stuck->send(versionFrame("Stuck")));
+        ASSERT_FALSE(talker->readUntil(MessageId::PlayerInfo).empty());
+        reader = join("Reader", {talker.get()});
     }
+
+    // Talker says line number `line`; true when the reader got it, so the server has handled
+    // it, and a drop for Stuck is already logged.
+    bool say(int line)
+    {
+        const Bytes frame = textFrame(1, "line " + std::to_string(line));
+        return talker->send(frame) && reader->readFrame() == frame;
+    }
+
+    // Says lines from 0 until a frame is dropped for Stuck; the number of lines said, which is
+    // kMaxLines when none was dropped. Every line before the last is in Stuck's socket or in
+    // the server's buffer for it.
+    int sayUntilTheFirstDrop()
+    {
+        int sent = 0;
+        while (log.count(LogStream::Error, "Send buffer to small, packet was dropped.") == 0 &&
+               sent < kMaxLines) {
+            if (!say(sent)) {
+                ADD_FAILURE() << "line " << sent << " did not reach the reader";
+                return kMaxLines;
+            }
+            ++sent;
+        }
+        return sent;
+    }
+
+    static constexpr int kMaxLines = 20000;
+    std::unique_ptr<TestClient> talker, stuck, reader;
+};
+
+TEST_F(StuckMemberTest, FullSendBufferDropsTheFrameForThatClientOnly)
+{
+    int sent = sayUntilTheFirstDrop();
     ASSERT_LT(sent, kMaxLines) << "no frame was ever dropped";
     // The reader got every line, the stuck member is still connected.
-    for (int i = 0; i < 5; ++i, ++sent) {
-        ASSERT_TRUE(talker->send(textFrame(1, "line " + std::to_string(sent))));
-        EXPECT_EQ(reader->readFrame(), textFrame(1, "line " + std::to_string(sent)));
-    }
+    for (int i = 0; i < 5; ++i, ++sent)
+        EXPECT_TRUE(say(sent));
     EXPECT_EQ(log.count(LogStream::Output, "Client ID 2 disconnected"), 0);
     EXPECT_EQ(server->players().size(), 3u);
 
     // Every further line is dropped for the stuck member too, but logged at most once a
     // second for it.
     const auto floodStart = std::chrono::steady_clock::now();
-    for (int i = 0; i < 200; ++i, ++sent) {
-        ASSERT_TRUE(talker->send(textFrame(1, "line " + std::to_string(sent))));
-        ASSERT_EQ(reader->readFrame(), textFrame(1, "line " + std::to_string(sent)));
-    }
+    for (int i = 0; i < 200; ++i, ++sent)
+        ASSERT_TRUE(say(sent));
     const auto floodSeconds = std::chrono::duration_cast<std::chrono::seconds>(
                                   std::chrono::steady_clock::now() - floodStart)
                                   .count();
@@ -297,30 +321,13 @@ TEST_F(ServerTest, NewcomerOnAKickedPlayersSocketNumberAndIdIsServedAsItself)
 
 // Frames the socket could not take wait in the slot's buffer and leave as soon as the client
 // reads again, without any further traffic to carry them.
-TEST_F(ServerTest, FramesQueuedForASlowReaderLeaveOnceItReads)
+TEST_F(StuckMemberTest, FramesQueuedForAMemberLeaveOnceItReads)
 {
-    startServer();
-    auto talker = join("Talker");
-    auto slow = std::make_unique<TestClient>(port, 1024);
-    ASSERT_TRUE(slow->send(versionFrame("Slow")));
-    ASSERT_FALSE(talker->readUntil(MessageId::PlayerInfo).empty());
-    auto reader = join("Reader", {talker.get()});
-
-    // Chat until the first frame is dropped for the slow reader: each line has been handled
-    // once the reader has it, so every line before the dropped one is in the slow reader's
-    // socket or in the server's buffer for it.
-    int sent = 0;
-    const int kMaxLines = 20000;
-    while (log.count(LogStream::Error, "Send buffer to small, packet was dropped.") == 0 &&
-           sent < kMaxLines) {
-        ASSERT_TRUE(talker->send(textFrame(1, "line " + std::to_string(sent))));
-        ASSERT_EQ(reader->readFrame(), textFrame(1, "line " + std::to_string(sent)));
-        ++sent;
-    }
+    const int sent = sayUntilTheFirstDrop();
     ASSERT_LT(sent, kMaxLines) << "no frame was ever dropped";
-    EXPECT_EQ(slow->readUntil(MessageId::TextMessage), textFrame(1, "line 0"));
+    EXPECT_EQ(stuck->readUntil(MessageId::TextMessage), textFrame(1, "line 0"));
     for (int line = 1; line < sent - 1; ++line)
-        ASSERT_EQ(slow->readFrame(), textFrame(1, "line " + std::to_string(line)));
+        ASSERT_EQ(stuck->readFrame(), textFrame(1, "line " + std::to_string(line)));
 }
 
 } // namespace
