@@ -2,7 +2,8 @@
 // draws them, beside the floor: a frame that only clears and draws the full-screen
 // background, measured in the same run ("vs_floor" is the highway frame rate as a share of
 // the floor's). The highway without notes shows what the fretboard, the fret buttons and the
-// light cost before any gem. Run under an X display (xvfb-run) from the folder that holds
+// light cost before any gem, and the picture-in-picture frame without notes what its nine
+// fretboards cost. Run under an X display (xvfb-run) from the folder that holds
 // data/, or with FBZ_GAME_DIR naming it.
 
 #include "gameplay/highway_layout.h"
@@ -173,12 +174,19 @@ void BM_LocalAndEightOthersInPiP(benchmark::State& state)
     }
     const auto placements =
         fbz::placeHighways(8, kScreenWidth, kScreenHeight, fbz::HighwayLayout::PiP);
+    const int localNotes = static_cast<int>(state.range(0));
+    const int otherNotes = static_cast<int>(state.range(1));
     for (int i = 0; i <= 8; ++i)
-        fbz::applyPlacement(*addStage(*scene, i, i == 0 ? 200 : 60), placements[i]);
+        fbz::applyPlacement(*addStage(*scene, i, i == 0 ? localNotes : otherNotes), placements[i]);
     runFrames(state, *scene);
     clearStages(*scene);
 }
-BENCHMARK(BM_LocalAndEightOthersInPiP)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Notes on the local highway and on each other one; without notes, the nine fretboards alone.
+BENCHMARK(BM_LocalAndEightOthersInPiP)
+    ->Args({0, 0})
+    ->Args({200, 60})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The scene's animation in one picture-in-picture frame without the drawing: the scene
 // animates itself before each of the nine views is drawn.
