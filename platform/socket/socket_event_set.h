@@ -21,11 +21,6 @@ inline bool operator==(SocketInterest a, SocketInterest b)
     return a.read == b.read && a.write == b.write;
 }
 
-inline bool operator!=(SocketInterest a, SocketInterest b)
-{
-    return !(a == b);
-}
-
 // A ready socket from a SocketEventSet wait, named by the key it was added with.
 struct SocketEvent {
     std::uint64_t key = 0;
