@@ -1,4 +1,4 @@
-# The packages of scripts/packages.txt, as imported targets.
+# The packages of scripts/packages-run.txt (and, for tests and benches, packages-test.txt), as imported targets.
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 
