@@ -257,7 +257,7 @@ ScoreRecord* playSong(bool cooperative, PlayResources& resources, bool connected
     resources.songClock = 0.0;
     resources.cooperative = cooperative ? 1 : 0;
 
-    SongTiming timing = startTiming(chart.tempoMap, speedMultiplier);
+    SongTiming timing = startTiming(chart.tempoMap, speedMultiplier, chart.ticksPerBeat);
     resources.speedMultiplier = timing.speedMultiplier;
     resources.songRunning = 1;
     resources.showOthers = showPlayer2 && connected ? 1 : 0;

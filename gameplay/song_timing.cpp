@@ -24,11 +24,19 @@ double effectiveSpeedMultiplier(double requested)
     return requested > 1.0 ? requested : 1.0;
 }
 
-SongTiming startTiming(const std::vector<TempoEntry>& tempoMap, double speedMultiplier)
+double leadTicksAtSpeed1(std::int32_t ticksPerBeat)
+{
+    const std::int32_t division = ticksPerBeat > 0 ? ticksPerBeat : kReferenceTicksPerBeat;
+    return kLeadTicksAtSpeed1 * division / kReferenceTicksPerBeat;
+}
+
+SongTiming startTiming(const std::vector<TempoEntry>& tempoMap, double speedMultiplier,
+                       std::int32_t ticksPerBeat)
 {
     SongTiming timing;
     timing.speedMultiplier = effectiveSpeedMultiplier(speedMultiplier);
-    timing.leadTicks = kLeadTicksAtSpeed1 / timing.speedMultiplier;
+    timing.leadTicksAtSpeed1 = leadTicksAtSpeed1(ticksPerBeat);
+    timing.leadTicks = timing.leadTicksAtSpeed1 / timing.speedMultiplier;
     timing.unitsPerTick = kStrikeDistance / timing.leadTicks;
     timing.tickRate = usableRate(tempoMap.empty() ? 0.0 : tempoMap[0].ticksPerSecond);
     timing.travelTime = timing.leadTicks / timing.tickRate;
@@ -39,7 +47,7 @@ double synchWait(const SongTiming& timing, const std::vector<TempoEntry>& tempoM
 {
     if (tempoMap.empty())
         return 0.0;
-    return kLeadTicksAtSpeed1 / usableRate(tempoMap[0].ticksPerSecond) - timing.travelTime;
+    return timing.leadTicksAtSpeed1 / usableRate(tempoMap[0].ticksPerSecond) - timing.travelTime;
 }
 
 bool advanceTicks(SongTiming& timing, const std::vector<TempoEntry>& tempoMap,

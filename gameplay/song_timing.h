@@ -9,14 +9,20 @@
 namespace fbz
 {
 
-// Chart ticks a note is on the highway before it reaches the strike line, at speed 1.
+// Chart ticks a note is on the highway before it reaches the strike line, at speed 1, in a
+// chart of kReferenceTicksPerBeat ticks per beat.
 constexpr double kLeadTicksAtSpeed1 = 3500.0;
+// The division the lead-in was set for. A chart of another division scales its lead-in by
+// its own ticks per beat over this one, so that the lead-in, and the hit window that is a
+// part of the highway, last the same in beats (and so in seconds) whatever the division.
+constexpr std::int32_t kReferenceTicksPerBeat = 480;
 // Hit window per unit of speed multiplier, in highway units on either side of the line.
 constexpr double kHitWindowPerSpeed = 14.0;
 
 // The song position in chart ticks and the tempo it moves at. Clocks in seconds.
 struct SongTiming {
-    double speedMultiplier = 1.0; // at least 1.0
+    double speedMultiplier = 1.0;                  // at least 1.0
+    double leadTicksAtSpeed1 = kLeadTicksAtSpeed1; // in the chart's own ticks
     double leadTicks = kLeadTicksAtSpeed1;
     double unitsPerTick = kStrikeDistance / kLeadTicksAtSpeed1; // highway units per tick
     double tickRate = 0.0;   // ticks per second of the tempo section in force
@@ -29,8 +35,13 @@ struct SongTiming {
 // A speed multiplier below 1.0 plays as 1.0.
 double effectiveSpeedMultiplier(double requested);
 
+// The lead ticks at speed 1 of a chart with `ticksPerBeat` ticks per beat; a division the
+// file did not give (0 or less) counts as the reference division.
+double leadTicksAtSpeed1(std::int32_t ticksPerBeat);
+
 // The timing at the start of a song: tick 0, the first tempo of the map in force.
-SongTiming startTiming(const std::vector<TempoEntry>& tempoMap, double speedMultiplier);
+SongTiming startTiming(const std::vector<TempoEntry>& tempoMap, double speedMultiplier,
+                       std::int32_t ticksPerBeat);
 
 // Seconds a faster player waits before the lead-in so that every player's audio starts
 // together: the travel time at speed 1 minus this player's.

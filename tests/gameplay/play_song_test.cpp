@@ -129,6 +129,45 @@ TEST_F(PlaySong, DoubleSpeedWaitsForSlowerPlayersAndScoresTheSame)
     EXPECT_GE(harness.audioStartClock, 1.75 - 0.1) << "the lead-in lasts the travel time";
 }
 
+TEST_F(PlaySong, ChartOfAnotherDivisionLeadsInAndJudgesInSeconds)
+{
+    // At 150 beats a minute: a 480-tick chart leads in for 2.92 s and judges 0.136 s either
+    // side; a 96-tick chart of the same song must too.
+    constexpr double kLeadIn = 3500.0 / 480.0 / 2.5;
+    constexpr double kOnTime = 0.8;   // seconds into the song: beat 2
+    constexpr double kLateBy = 0.3;   // a strum this late is outside the window
+    constexpr double kLateNote = 1.6; // beat 4
+    for (std::int32_t division : {96, 480}) {
+        SCOPED_TRACE(testing::Message() << division << " ticks a beat");
+        PlayHarness local;
+        ChartBuilder builder;
+        builder.ticksPerBeat(division).tempo(0, 2.5 * division);
+        builder.chord(0, static_cast<std::uint32_t>(2 * division), {1}, 0)
+            .chord(0, static_cast<std::uint32_t>(4 * division), {2}, 0);
+        auto chart = builder.build();
+        local.addLocalStage(0);
+        local.makeStems({2.4});
+        local.script = {
+            {kOnTime - 0.05, irr::KEY_F2, true},
+            {kOnTime, irr::KEY_RETURN, true},
+            {kOnTime + 0.03, irr::KEY_RETURN, false},
+            {kOnTime + 0.05, irr::KEY_F2, false},
+            {kLateNote - 0.05, irr::KEY_F3, true},
+            {kLateNote + kLateBy, irr::KEY_RETURN, true},
+            {kLateNote + kLateBy + 0.03, irr::KEY_RETURN, false},
+        };
+        ScoreRecord* result = local.play(*chart);
+        ASSERT_NE(result, nullptr);
+        const auto firstAudio =
+            std::find_if(local.frames.begin(), local.frames.end(),
+                         [](const test::FrameSample& frame) { return frame.audioRunning; });
+        ASSERT_NE(firstAudio, local.frames.end());
+        EXPECT_NEAR(firstAudio->songClock - firstAudio->songTime, kLeadIn, 0.1)
+            << "the lead-in lasts the same";
+        EXPECT_EQ(int{result->hits}, 1) << "the late strum misses";
+    }
+}
+
 TEST_F(PlaySong, MissingPlayerStemGivesNoResultAndStartsNoStream)
 {
     auto chart = songWithEverything().build();

@@ -14,7 +14,7 @@ TEST(PlayTiming, SlowMultipliersPlayAtSpeedOneWithoutAWait)
 {
     const std::vector<TempoEntry> tempo = {{0.0, 960.0, 0}};
     for (double requested : {0.5, 0.0, -3.0, 1.0}) {
-        const SongTiming timing = startTiming(tempo, requested);
+        const SongTiming timing = startTiming(tempo, requested, 480);
         EXPECT_EQ(timing.speedMultiplier, 1.0);
         EXPECT_EQ(timing.leadTicks, 3500.0);
         EXPECT_DOUBLE_EQ(timing.unitsPerTick, 300.0 / 3500.0);
@@ -25,16 +25,45 @@ TEST(PlayTiming, SlowMultipliersPlayAtSpeedOneWithoutAWait)
 TEST(PlayTiming, DoubleSpeedAtAThousandTicksPerSecondWaits175)
 {
     const std::vector<TempoEntry> tempo = {{0.0, 1000.0, 0}};
-    const SongTiming timing = startTiming(tempo, 2.0);
+    const SongTiming timing = startTiming(tempo, 2.0, 480);
     EXPECT_DOUBLE_EQ(timing.leadTicks, 1750.0);
     EXPECT_DOUBLE_EQ(timing.travelTime, 1.75);
     EXPECT_DOUBLE_EQ(synchWait(timing, tempo), 1.75);
 }
 
+// At 150 beats a minute: 2.5 beats a second.
+constexpr double kBeatsPerSecond = 2.5;
+
+TEST(PlayTiming, ChartsOfEveryDivisionLeadInAndJudgeInTheSameSeconds)
+{
+    // 3500 ticks of 480 a beat at 150 beats a minute: 2.917 s, and the hit window, 14 of
+    // the highway's 300 units at speed 1, 0.136 s either side.
+    const double leadIn = 3500.0 / 480.0 / kBeatsPerSecond;
+    struct Case {
+        std::int32_t ticksPerBeat;
+        double speed;
+    };
+    const Case cases[] = {{96, 1.0}, {192, 1.0}, {480, 1.0}, {960, 1.0},
+                          {96, 2.0}, {480, 2.0}, {0, 1.0} /* division unknown */};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ticksPerBeat << " ticks a beat, speed " << c.speed);
+        const std::int32_t division = c.ticksPerBeat > 0 ? c.ticksPerBeat : 480;
+        const std::vector<TempoEntry> tempo = {{0.0, kBeatsPerSecond * division, 0}};
+        const SongTiming timing = startTiming(tempo, c.speed, c.ticksPerBeat);
+        EXPECT_NEAR(timing.travelTime, leadIn / c.speed, 1e-9);
+        const double windowSeconds =
+            c.speed * kHitWindowPerSpeed / kStrikeDistance * timing.travelTime;
+        EXPECT_NEAR(windowSeconds, 14.0 / 300.0 * leadIn, 1e-9);
+        EXPECT_NEAR(synchWait(timing, tempo), leadIn - leadIn / c.speed, 1e-9);
+        EXPECT_NEAR(timing.unitsPerTick * division, 300.0 / 3500.0 * 480.0 * c.speed, 1e-9)
+            << "a beat of tail is worth the same";
+    }
+}
+
 TEST(PlayTiming, SingleTempoNeverChangesAndIntegratesTheClock)
 {
     const std::vector<TempoEntry> tempo = {{0.0, 800.0, 0}};
-    SongTiming timing = startTiming(tempo, 1.0);
+    SongTiming timing = startTiming(tempo, 1.0, 480);
     double clock = 0.0;
     for (int frame = 0; frame < 1000; ++frame) {
         clock += 0.013;
@@ -51,7 +80,7 @@ TEST(PlayTiming, TempoChangeBetweenFramesSplitsTheAdvance)
         double audioOffset; // 0 in the lead-in
     };
     for (const Case& c : {Case{"lead-in", 0.0}, Case{"audio running", 3.5}}) {
-        SongTiming timing = startTiming(tempo, 1.0);
+        SongTiming timing = startTiming(tempo, 1.0, 480);
         timing.previousClock = 0.9 + c.audioOffset;
         EXPECT_FALSE(advanceTicks(timing, tempo, 1, 1.0 + c.audioOffset, c.audioOffset))
             << "the change is taken only strictly past its start: " << c.what;
@@ -67,7 +96,7 @@ TEST(PlayTiming, AtMostOneTempoChangePerFrame)
 {
     const std::vector<TempoEntry> tempo = {
         {0.0, 1000.0, 0}, {1.0, 2000.0, 1000}, {1.05, 4000.0, 1100}};
-    SongTiming timing = startTiming(tempo, 1.0);
+    SongTiming timing = startTiming(tempo, 1.0, 480);
     timing.previousClock = 0.9;
     EXPECT_TRUE(advanceTicks(timing, tempo, 2, 1.1, 0.0));
     EXPECT_NEAR(timing.tickPosition, 100.0 + 0.1 * 2000.0, 1e-9);
@@ -81,14 +110,14 @@ TEST(PlayTiming, AtMostOneTempoChangePerFrame)
 TEST(PlayTiming, LastTempoIndexBeyondTheMapIsBounded)
 {
     const std::vector<TempoEntry> tempo = {{0.0, 1000.0, 0}};
-    SongTiming timing = startTiming(tempo, 1.0);
+    SongTiming timing = startTiming(tempo, 1.0, 480);
     EXPECT_FALSE(advanceTicks(timing, tempo, 5, 10.0, 0.0));
 }
 
 TEST(PlayTiming, ZeroTempoFromAFileKeepsTheClockFinite)
 {
     const std::vector<TempoEntry> tempo = {{0.0, 0.0, 0}, {1.0, -5.0, 10}};
-    SongTiming timing = startTiming(tempo, 1.0);
+    SongTiming timing = startTiming(tempo, 1.0, 480);
     EXPECT_GT(timing.tickRate, 0.0);
     EXPECT_TRUE(std::isfinite(timing.travelTime));
     advanceTicks(timing, tempo, 1, 2.0, 0.0);

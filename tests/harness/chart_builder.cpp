@@ -5,6 +5,12 @@
 namespace fbz::test
 {
 
+ChartBuilder& ChartBuilder::ticksPerBeat(std::int32_t ticks)
+{
+    ticksPerBeat_ = ticks;
+    return *this;
+}
+
 ChartBuilder& ChartBuilder::tempo(std::uint32_t tick, double ticksPerSecond)
 {
     TempoEntry entry;
@@ -52,7 +58,7 @@ std::unique_ptr<Chart> ChartBuilder::build() const
     if (quiet)
         std::fclose(quiet);
     chart->log = stderr;
-    chart->ticksPerBeat = 480;
+    chart->ticksPerBeat = ticksPerBeat_;
     chart->tempoMap = tempoMap_;
     chart->lastTempoIndex = static_cast<std::int32_t>(tempoMap_.size()) - 1;
     for (int instrument = 0; instrument < kInstrumentCount; ++instrument) {

@@ -15,6 +15,8 @@ namespace fbz::test
 class ChartBuilder
 {
   public:
+    // The chart's division (480 unless set); set it before the tempo changes.
+    ChartBuilder& ticksPerBeat(std::int32_t ticks);
     // Tempo changes, in tick order; the first one stands at tick 0.
     ChartBuilder& tempo(std::uint32_t tick, double ticksPerSecond);
     // Notes on the given frets starting at tick, each lasting lengthTicks.
@@ -27,6 +29,7 @@ class ChartBuilder
     double secondsAt(std::uint32_t tick) const;
 
   private:
+    std::int32_t ticksPerBeat_ = 480;
     std::vector<TempoEntry> tempoMap_;
     std::vector<ChartNote> notes_[kInstrumentCount];
     int chords_[kInstrumentCount] = {0, 0};

@@ -200,7 +200,8 @@ bool Tour::playSong()
     const std::vector<HandAction> actions = playChart(chart.notes[kInstrument]);
     if (actions.empty() || chart.tempoMap.empty())
         return fail("the song's chart has no notes to play");
-    const double leadIn = startTiming(chart.tempoMap, 1.0).travelTime - kFirstFrameDelay;
+    const double leadIn =
+        startTiming(chart.tempoMap, 1.0, chart.ticksPerBeat).travelTime - kFirstFrameDelay;
 
     hands_.click(chooser_.okButton.x, chooser_.okButton.y);
     if (!waitFor([this] { return !menuShown(); }, kStepSeconds))
