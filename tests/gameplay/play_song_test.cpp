@@ -1,3 +1,5 @@
+#include "gameplay/highway_layout.h"
+#include "gameplay/key.h"
 #include "gameplay/play_song.h"
 #include "gameplay/score.h"
 #include "tests/harness/chart_builder.h"
@@ -84,6 +86,71 @@ TEST_F(PlaySong, RunWithoutInputMissesEveryNote)
         << "each note of a missed chord is judged";
     EXPECT_EQ(double{result->score}, 0.0);
     EXPECT_FLOAT_EQ(harness.resources.playerStem->volume, 0.3f) << "the stem sounds the miss";
+}
+
+// What a player sees of one run: the result, and each change of the lit fret buttons.
+struct HandedRun {
+    ScoreRecord result;
+    std::vector<std::uint8_t> litButtons; // a bit per fret, one entry per change
+    int misplacedButtons = 0;             // buttons off their lane's place
+};
+
+HandedRun playHanded(bool lefthanded, bool sloppy)
+{
+    HandedRun run;
+    PlayHarness harness;
+    if (!harness.soundReady())
+        return run;
+    auto chart = songWithEverything().build();
+    Stage& stage = harness.addLocalStage(0, lefthanded);
+    harness.makeStems({3.6});
+    harness.script = test::perfectScript(*chart, 0);
+    if (sloppy) {
+        // Every second strum comes a quarter of a second late: a miss, and a strum at nothing.
+        int strums = 0;
+        for (test::ScriptedKey& key : harness.script) {
+            if (key.key == irr::KEY_RETURN && key.down && strums++ % 2 == 1)
+                key.songTime += 0.25;
+        }
+        std::stable_sort(harness.script.begin(), harness.script.end(),
+                         [](const test::ScriptedKey& a, const test::ScriptedKey& b) {
+                             return a.songTime < b.songTime;
+                         });
+    }
+    harness.onFrame = [&](PlayHarness&) {
+        std::uint8_t lit = 0;
+        for (int fret = 0; fret < kFretCount; ++fret) {
+            if (stage.fretKeys[fret]->pressed())
+                lit |= 1u << fret;
+            run.misplacedButtons += stage.fretKeys[fret]->x != laneX(fret, lefthanded);
+        }
+        if (run.litButtons.empty() || run.litButtons.back() != lit)
+            run.litButtons.push_back(lit);
+    };
+    if (ScoreRecord* result = harness.play(*chart))
+        run.result = *result;
+    return run;
+}
+
+TEST_F(PlaySong, LeftHandedPlaysExactlyLikeRightHanded)
+{
+    for (bool sloppy : {false, true}) {
+        SCOPED_TRACE(sloppy ? "every second strum late" : "every chord on time");
+        const HandedRun right = playHanded(false, sloppy);
+        const HandedRun left = playHanded(true, sloppy);
+        EXPECT_EQ(int{left.result.hits}, int{right.result.hits});
+        EXPECT_EQ(int{left.result.judged}, int{right.result.judged});
+        EXPECT_EQ(int{left.result.bestStreak}, int{right.result.bestStreak});
+        EXPECT_EQ(int{left.result.level}, int{right.result.level});
+        EXPECT_NEAR(double{left.result.score}, double{right.result.score}, 0.05);
+        EXPECT_EQ(left.litButtons, right.litButtons) << "the pressed fret's own button lights";
+        EXPECT_EQ(left.misplacedButtons, 0) << "each button stands at its mirrored place";
+        EXPECT_GT(int{right.result.judged}, 0);
+        if (sloppy)
+            EXPECT_LT(int{right.result.hits}, int{right.result.judged});
+        else
+            EXPECT_EQ(int{right.result.hits}, 8);
+    }
 }
 
 TEST_F(PlaySong, SpeedMultiplierBelowOnePlaysAsOne)

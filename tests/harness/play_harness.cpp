@@ -129,11 +129,11 @@ PlayHarness::~PlayHarness()
     device->drop();
 }
 
-Stage& PlayHarness::addLocalStage(int instrument)
+Stage& PlayHarness::addLocalStage(int instrument, bool lefthanded)
 {
     irr::scene::ISceneManager* scene = resources.sceneManager;
     Stage* stage = new Stage(scene->getRootSceneNode(), scene, kLocalStageId, "Ana", resources.font,
-                             &theme, instrument, false);
+                             &theme, instrument, lefthanded);
     stage->drop();
     resources.localStage = stage;
     return *stage;

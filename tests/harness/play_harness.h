@@ -81,7 +81,7 @@ class PlayHarness
 
     bool soundReady() const { return soundReady_; }
 
-    Stage& addLocalStage(int instrument);
+    Stage& addLocalStage(int instrument, bool lefthanded = false);
     Stage& addOtherStage(std::int32_t playerId, int instrument);
 
     // Writes the stems and opens them as the play phase would (missing ones stay unloaded).
