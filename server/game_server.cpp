@@ -45,10 +45,12 @@ void GameServer::start(bool lanOnly)
         std::this_thread::sleep_for(kCrashedServerWait);
         if (stopRequested_) {
             out("Server seems to have crashed, giving up.");
+            settleListener(ListenerState::Failed, 0);
             return;
         }
     }
     out("Starting server...");
+    settleListener(ListenerState::Starting, 0);
     // Cleared here rather than by the new thread, so a stop right after this start is never
     // lost.
     stopRequested_ = false;
@@ -94,7 +96,7 @@ bool GameServer::establishListener()
     bool listening = false;
     if (listener_ != kInvalidSocket) {
         allowAddressReuse(listener_);
-        if (!bindSocket(listener_, {0, static_cast<std::uint16_t>(port_)}))
+        if (!bindSocket(listener_, {listenAddress_, static_cast<std::uint16_t>(port_)}))
             error(socketErrorText("bind() failed", 0));
         else
             listening =
@@ -108,11 +110,37 @@ bool GameServer::establishListener()
         if (listener_ != kInvalidSocket)
             closeSocket(listener_);
         listener_ = kInvalidSocket;
+        settleListener(ListenerState::Failed, code);
         return false;
     }
     listeningPort_ = localPort(listener_);
     out("Waiting for connections on port " + std::to_string(listeningPort_.load()));
+    settleListener(ListenerState::Listening, 0);
     return true;
+}
+
+void GameServer::settleListener(ListenerState state, int error)
+{
+    {
+        std::lock_guard<std::mutex> lock(listenerLock_);
+        listenerState_ = state;
+        listenerError_ = error;
+    }
+    listenerSettled_.notify_all();
+}
+
+GameServer::ListenerState GameServer::waitForListener(std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(listenerLock_);
+    listenerSettled_.wait_for(lock, timeout,
+                              [this] { return listenerState_ != ListenerState::Starting; });
+    return listenerState_;
+}
+
+int GameServer::listenerError()
+{
+    std::lock_guard<std::mutex> lock(listenerLock_);
+    return listenerError_;
 }
 
 void GameServer::shutdownAllSlots()

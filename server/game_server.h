@@ -12,6 +12,8 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -48,6 +50,9 @@ class GameServer
     GameServer(const GameServer&) = delete;
     GameServer& operator=(const GameServer&) = delete;
 
+    // The listener binds this address (host order) rather than every address of the machine;
+    // called before start. The game's own one-player server listens on loopback only.
+    void listenOn(std::uint32_t address) { listenAddress_ = address; }
     // Starts the server thread (and the announcer unless lanOnly); returns at once. A server
     // is started once: a second start while it runs does nothing.
     void start(bool lanOnly);
@@ -73,6 +78,15 @@ class GameServer
     // The port the listener is bound to, 0 until it listens (and after the thread ended).
     std::uint16_t listeningPort() const { return listeningPort_; }
 
+    // Whether the last start opened its listener, so a caller never connects to whatever else
+    // listens on the port.
+    enum class ListenerState { Starting, Listening, Failed };
+    // Waits until the server thread has opened its listener or failed to, at most `timeout`
+    // (Starting when that passed first).
+    ListenerState waitForListener(std::chrono::milliseconds timeout);
+    // The socket error (Winsock code) that kept the last start from listening, else 0.
+    int listenerError();
+
     // The connection machinery below runs on the server thread only (or on the one thread of
     // a test or fuzz target that drives a server that was never started).
     enum class FrameOutcome { Stay, Drop };
@@ -92,6 +106,7 @@ class GameServer
     // Server thread (game_server.cpp, server_pass.cpp).
     void run();
     bool establishListener();
+    void settleListener(ListenerState state, int error);
     bool watchListener();
     void unwatchListener();
     void runPass(PassLock& lock);
@@ -144,7 +159,13 @@ class GameServer
     bool listChangedWhileWaiting_ = false;
 
     SocketHandle listener_ = kInvalidSocket;
+    std::uint32_t listenAddress_ = 0;
     std::atomic<std::uint16_t> listeningPort_{0};
+    // The outcome of opening the listener, set by the server thread, reset by start.
+    std::mutex listenerLock_;
+    std::condition_variable listenerSettled_;
+    ListenerState listenerState_ = ListenerState::Starting;
+    int listenerError_ = 0;
     // When a connection refused by the login gate was last logged, per address.
     RefusalLogTimes refusalsLogged_;
     // The wake pipe, the listener and every slot (keys: server_pass.cpp), watched across

@@ -6,6 +6,7 @@
 // dispatch; the fixed waits give the server and client threads time to start or stop.
 #include <irrlicht.h>
 
+#include <memory>
 #include <string>
 
 namespace fbz
@@ -13,6 +14,7 @@ namespace fbz
 
 struct Game;
 struct MatchState;
+class GameServer;
 class GUIMainMenu;
 class GameLobby;
 enum class MenuCommand : irr::s32;
@@ -39,6 +41,8 @@ class MainEventReceiver : public irr::IEventReceiver
     void joinListedServer();
     void connectClient(const char* host, int port);
     int portFromBox() const;
+    bool startOwnServer(std::unique_ptr<GameServer> server, bool lanOnly,
+                        const std::string& failure);
 
     // lobby_commands.cpp
     void sendChat();
@@ -52,7 +56,7 @@ class MainEventReceiver : public irr::IEventReceiver
     void lobbySongChosen(const std::string& directory);
     void singleSongChosen(const std::string& directory);
     void showSongChooser();
-    void startSinglePlayerServer();
+    bool startSinglePlayerServer();
 
     GameLobby& lobby() const;
 

@@ -8,6 +8,7 @@
 #include "menus/gui_main_menu.h"
 #include "menus/gui_server_list.h"
 #include "persistence/code_page_text.h"
+#include "platform/socket/socket_error_text.h"
 
 #include <chrono>
 #include <cwchar>
@@ -18,7 +19,8 @@ namespace fbz
 namespace
 {
 
-constexpr auto kServerStartWait = std::chrono::milliseconds(250);
+// A listener opens at once; this only bounds a server thread that never gets to run.
+constexpr auto kListenerWait = std::chrono::seconds(3);
 constexpr auto kLeaveWait = std::chrono::milliseconds(500);
 constexpr const char* kLoopback = "127.0.0.1";
 constexpr int kDecimal = 10;
@@ -38,6 +40,25 @@ int MainEventReceiver::portFromBox() const
     return static_cast<int>(std::wcstol(menu_.portEdit()->getText(), nullptr, kDecimal));
 }
 
+// The own server runs only once it listens: a client sent to a port it does not hold would
+// reach whatever else listens there. Otherwise the player reads why, and the server is gone.
+bool MainEventReceiver::startOwnServer(std::unique_ptr<GameServer> server, bool lanOnly,
+                                       const std::string& failure)
+{
+    server->start(lanOnly);
+    if (server->waitForListener(kListenerWait) == GameServer::ListenerState::Listening) {
+        match_.server = std::move(server);
+        return true;
+    }
+    const int code = server->listenerError();
+    server->stop();
+    const std::string reason =
+        code != 0 ? socketErrorText(failure, code) : failure + ": the server did not start";
+    game_.guiEnvironment->addMessageBox(L"Error", toWide(reason.c_str()).c_str(), true,
+                                        irr::gui::EMBF_OK);
+    return false;
+}
+
 // A new connection starts with an empty lobby: only the server's record is kept.
 void MainEventReceiver::connectClient(const char* host, int port)
 {
@@ -54,10 +75,14 @@ void MainEventReceiver::hostGame()
     menu_.applyToSettings();
     const GameSettings& settings = game_.settings;
     const int port = portFromBox();
-    match_.server = std::make_unique<GameServer>(settings.serverName, port, settings.maxPlayers,
-                                                 settings.lanOnly);
-    match_.server->start(settings.lanOnly);
-    std::this_thread::sleep_for(kServerStartWait);
+    auto server = std::make_unique<GameServer>(settings.serverName, port, settings.maxPlayers,
+                                               settings.lanOnly);
+    if (!startOwnServer(std::move(server), settings.lanOnly,
+                        "Cannot host on port " + std::to_string(port))) {
+        menu_.startButton()->setEnabled(true);
+        menu_.modeBox()->setEnabled(true);
+        return;
+    }
     connectClient(kLoopback, port);
     match_.connected = 1;
     match_.hosting = 1;

@@ -13,6 +13,7 @@
 #include "net/messages.h"
 #include "persistence/code_page_text.h"
 #include "persistence/song_id.h"
+#include "platform/socket/socket.h"
 
 #include <chrono>
 #include <thread>
@@ -26,6 +27,7 @@ constexpr auto kServerStartWait = std::chrono::milliseconds(250);
 constexpr auto kLoginPoll = std::chrono::milliseconds(10);
 constexpr auto kLoginWait = std::chrono::seconds(3);
 constexpr int kSinglePlayerSlots = 1;
+constexpr int kAnyPort = 0;
 constexpr bool kLanOnly = true;
 constexpr const char* kLoopback = "127.0.0.1";
 
@@ -102,14 +104,16 @@ void MainEventReceiver::lobbySongChosen(const std::string& directory)
         entry.second.instrument = instrument;
 }
 
-void MainEventReceiver::startSinglePlayerServer()
+// The one-player server listens on loopback, on a port the system gives it: the Multiplayer
+// page's port may be another program's, or another copy of the game's.
+bool MainEventReceiver::startSinglePlayerServer()
 {
-    const int port = portFromBox();
-    match_.server =
-        std::make_unique<GameServer>(kSinglePlayerServerName, port, kSinglePlayerSlots, kLanOnly);
-    match_.server->start(kLanOnly);
-    std::this_thread::sleep_for(kServerStartWait);
-    connectClient(kLoopback, port);
+    auto server = std::make_unique<GameServer>(kSinglePlayerServerName, kAnyPort,
+                                               kSinglePlayerSlots, kLanOnly);
+    server->listenOn(kLoopbackAddress);
+    if (!startOwnServer(std::move(server), kLanOnly, "Cannot start the game's own server"))
+        return false;
+    connectClient(kLoopback, match_.server->listeningPort());
     match_.connected = 1;
     match_.hosting = 1;
     std::this_thread::sleep_for(kServerStartWait);
@@ -119,14 +123,15 @@ void MainEventReceiver::startSinglePlayerServer()
     while (match_.client->clientId() == kServerId && match_.client->running() &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(kLoginPoll);
+    return true;
 }
 
 void MainEventReceiver::singleSongChosen(const std::string& directory)
 {
     game_.playResources->songRunning = 0;
     menu_.applyToSettings();
-    if (!match_.connected)
-        startSinglePlayerServer();
+    if (!match_.connected && !startSinglePlayerServer())
+        return;
     match_.songId = songIdOf(directory);
     match_.difficulty = menu_.songChooser()->chosenDifficulty();
     const std::uint8_t id = ownId(match_);

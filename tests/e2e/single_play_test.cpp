@@ -3,6 +3,7 @@
 // comes back; closing the window ends the game with 0.
 #include "tests/e2e/player.h"
 #include "tests/support/child_process.h"
+#include "tests/support/held_port.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,30 @@ TEST(SinglePlay, ASongPlayedAloneStoresItsHighscoreAndReturnsToTheMenu)
     player.hands->tap("Return");
     std::this_thread::sleep_for(std::chrono::seconds(2));
     EXPECT_TRUE(player.menuShown());
+    EXPECT_EQ(player.close(kExitSeconds), 0) << player.folder.read("error.log");
+}
+
+// Another program holds the Multiplayer page's port and never answers: the song is played on
+// the game's own server all the same, and nothing of the game reaches that program.
+TEST(SinglePlay, APortAnotherProgramHoldsIsNeverTouched)
+{
+    HeldPort held;
+    ASSERT_TRUE(held.listening());
+    Player player;
+    player.folder.addSong("Green Notes");
+    player.folder.writeConfig([&held](GameSettings& settings) {
+        settings.port = static_cast<std::uint32_t>(held.port());
+    });
+    ASSERT_TRUE(player.start()) << player.folder.read("error.log");
+
+    ASSERT_TRUE(player.clickAndSee(kSingleplayerButton, kChooserCaption));
+    player.chooseSong();
+    player.startStrumming();
+    const bool stored = waitForHighscore(player.folder, "guit_very_easy", kSongSeconds);
+    player.stopStrumming();
+    ASSERT_TRUE(stored) << player.folder.read("song_db.xml") << player.folder.read("stdout.txt");
+    EXPECT_TRUE(player.waitForMenu(kMenuSeconds));
+    EXPECT_FALSE(held.reached());
     EXPECT_EQ(player.close(kExitSeconds), 0) << player.folder.read("error.log");
 }
 

@@ -1,4 +1,5 @@
 #include "tests/server/server_fixture.h"
+#include "tests/support/held_port.h"
 
 #include <sys/socket.h>
 
@@ -238,6 +239,45 @@ TEST_F(ServerTest, StopClosesEveryConnectionWithoutAMessage)
     server.reset();
 }
 
+// Whoever starts a server learns whether it listens, so it never sends a player to a port
+// another program holds.
+TEST(ServerListener, APortAnotherProgramHoldsIsReportedAsFailedWithItsReason)
+{
+    HeldPort held;
+    ASSERT_TRUE(held.listening());
+    RecordingLog log;
+    GameServer server("second", held.port(), 4, true, log);
+    server.start(true);
+    EXPECT_EQ(server.waitForListener(std::chrono::seconds(5)), GameServer::ListenerState::Failed);
+    EXPECT_EQ(server.listenerError(), 10048);
+    EXPECT_EQ(server.listeningPort(), 0);
+    server.stop();
+    EXPECT_FALSE(held.reached());
+}
+
+TEST(ServerListener, ALoopbackServerOnPortZeroListensOnItsOwnPortOfLoopbackOnly)
+{
+    HeldPort held;
+    RecordingLog log;
+    GameServer server("own", 0, 1, true, log);
+    server.listenOn(kLoopbackAddress);
+    server.start(true);
+    ASSERT_EQ(server.waitForListener(std::chrono::seconds(5)),
+              GameServer::ListenerState::Listening);
+    EXPECT_EQ(server.listenerError(), 0);
+    const std::uint16_t port = server.listeningPort();
+    EXPECT_NE(port, 0);
+    EXPECT_NE(port, held.port());
+    TestClient client(port);
+    EXPECT_TRUE(client.connected());
+    // Another address of the machine is free on that port: only 127.0.0.1 is taken.
+    constexpr std::uint32_t kOtherLoopbackAddress = 0x7F000002u;
+    const SocketHandle other = createTcpSocket();
+    EXPECT_TRUE(bindSocket(other, {kOtherLoopbackAddress, port}));
+    closeSocket(other);
+    server.stop();
+}
+
 TEST(ServerStart, StartAfterAStopWaitsThreeSecondsAndGivesUp)
 {
     RecordingLog log;
@@ -249,6 +289,8 @@ TEST(ServerStart, StartAfterAStopWaitsThreeSecondsAndGivesUp)
                                                "Server seems to have crashed, giving up."};
     EXPECT_EQ(log.lines(LogStream::Output), expected);
     EXPECT_EQ(server.listeningPort(), 0);
+    EXPECT_EQ(server.waitForListener(std::chrono::milliseconds(0)),
+              GameServer::ListenerState::Failed);
 }
 
 TEST_F(ServerTest, ConsoleOperationsListSayAndKick)

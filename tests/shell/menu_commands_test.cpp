@@ -14,6 +14,7 @@
 #include "persistence/song_id.h"
 #include "tests/harness/song_files.h"
 #include "tests/support/free_port.h"
+#include "tests/support/held_port.h"
 #include "tests/support/test_client.h"
 
 #include <sys/stat.h>
@@ -30,6 +31,7 @@ namespace
 using MenuCommands = GameInProcess;
 using test::Bytes;
 using test::freePort;
+using test::HeldPort;
 using test::TestClient;
 
 constexpr auto kPoll = std::chrono::milliseconds(10);
@@ -72,6 +74,28 @@ std::wstring cellOf(GameLobby& lobby, std::uint8_t id, irr::u32 column)
 }
 
 constexpr irr::u32 kInstrumentColumn = 2;
+
+// The text of the first message box under `element` (a modal one sits in a modal screen),
+// empty without one.
+std::wstring messageBoxText(irr::gui::IGUIElement* element)
+{
+    for (irr::gui::IGUIElement* child : element->getChildren()) {
+        if (child->getType() == irr::gui::EGUIET_MESSAGE_BOX) {
+            for (irr::gui::IGUIElement* part : child->getChildren())
+                if (part->getType() == irr::gui::EGUIET_STATIC_TEXT)
+                    return part->getText();
+        }
+        const std::wstring text = messageBoxText(child);
+        if (!text.empty())
+            return text;
+    }
+    return L"";
+}
+
+std::wstring messageBoxText(Game& game)
+{
+    return messageBoxText(game.guiEnvironment->getRootGUIElement());
+}
 
 // A lobby on a server on loopback: the game hosts it (and leads) or joins it after a
 // protocol client, who then leads. The protocol client sees what the game sends.
@@ -153,6 +177,45 @@ TEST_F(MenuCommands, SinglePlayWithoutAConnectionPlaysOnItsOwnOneSlotServer)
         CHECK_IN_GAME(!game.mainMenu->menuActive);
         CHECK_IN_GAME(!game.mainMenu->lobby()->isVisible());
         post(game, MenuCommand::LeaveLobby);
+    });
+}
+
+TEST_F(MenuCommands, SinglePlayOnATakenPortPlaysOnItsOwnServerAndNeverReachesThePort)
+{
+    inGame([](Game& game, std::FILE* failures) {
+        HeldPort held;
+        CHECK_IN_GAME(held.listening());
+        game.mainMenu->portEdit()->setText(std::to_wstring(held.port()).c_str());
+        game.mainMenu->chooserForLobby = false;
+        CHECK_IN_GAME(post(game, MenuCommand::SongChosen));
+        MatchState& match = game.matchState;
+        CHECK_IN_GAME(match.server && match.server->name() == "singleplayer");
+        CHECK_IN_GAME(match.server && match.server->listeningPort() != 0 &&
+                      match.server->listeningPort() != held.port());
+        CHECK_IN_GAME(match.server && match.server->players().size() == 1);
+        CHECK_IN_GAME(ownId(match) != 0);
+        CHECK_IN_GAME(!game.mainMenu->menuActive);
+        CHECK_IN_GAME(!held.reached());
+        post(game, MenuCommand::LeaveLobby);
+    });
+}
+
+TEST_F(MenuCommands, HostingOnATakenPortSaysSoAndJoinsNobody)
+{
+    inGame([](Game& game, std::FILE* failures) {
+        HeldPort held;
+        const std::wstring port = std::to_wstring(held.port());
+        game.mainMenu->portEdit()->setText(port.c_str());
+        game.mainMenu->startButton()->setEnabled(false);
+        game.mainMenu->modeBox()->setEnabled(false);
+        CHECK_IN_GAME(post(game, MenuCommand::HostGame));
+        CHECK_IN_GAME(messageBoxText(game) ==
+                      L"Cannot host on port " + port + L": Address already in use (10048)");
+        CHECK_IN_GAME(!game.matchState.connected && !game.matchState.hosting);
+        CHECK_IN_GAME(!game.mainMenu->lobby()->isVisible());
+        CHECK_IN_GAME(game.mainMenu->startButton()->isEnabled());
+        CHECK_IN_GAME(game.mainMenu->modeBox()->isEnabled());
+        CHECK_IN_GAME(!held.reached());
     });
 }
 

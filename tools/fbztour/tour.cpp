@@ -8,11 +8,6 @@
 #include "charts/chart.h"
 #include "gameplay/song_timing.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -46,8 +41,6 @@ struct SongPicture {
 };
 constexpr SongPicture kSongPictures[] = {{30.0, "tour-playing.png"}, {52.0, "tour-title.png"}};
 constexpr double kAfterStrumSeconds = 0.06;
-// A song alone is played on the game's own server, on the Multiplayer page's port.
-constexpr int kSinglePlayerPort = 50505;
 // The song's server reports the share of notes hit in percent on a line of its own. A busy
 // machine can make the game late against the hands' clock; the pictures of a song played
 // worse than this are not kept.
@@ -66,24 +59,6 @@ bool fail(const std::string& step)
 {
     std::fprintf(stderr, "fbztour: %s\n", step.c_str());
     return false;
-}
-
-// The way the game's server binds its listener.
-bool portFree(int port)
-{
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    if (probe < 0)
-        return false;
-    const int on = 1;
-    setsockopt(probe, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    const bool bound =
-        bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    close(probe);
-    return bound;
 }
 
 // The song time of a picture: just after the first strum at or after `seconds`.
@@ -168,9 +143,6 @@ bool Tour::startGame()
 {
     if (!hands_.open())
         return fail("cannot open the X display");
-    if (!portFree(kSinglePlayerPort))
-        return fail("port " + std::to_string(kSinglePlayerPort) +
-                    ", on which the song is played, is in use");
     if (!game_.start(files_, display_))
         return fail("cannot start the launcher");
     if (!hands_.attach("Fretblaze", kStartSeconds) ||
