@@ -63,12 +63,15 @@ bool isExecutable(const std::string& path)
 
 TEST_F(Installed, EveryFileIsWhereTheLauncherAndTheSystemLookForIt)
 {
-    for (const char* program : {"bin/fretblaze", "bin/fbzds", "bin/fbzchart",
+    for (const char* program : {"games/fretblaze", "bin/fbzds", "bin/fbzchart", "sbin/fbzmaster",
                                 "libexec/fretblaze/fretblaze", "libexec/fretblaze/fbzconfig"})
         EXPECT_TRUE(isExecutable(installed(program))) << program;
     for (const char* file :
          {"share/fretblaze/data/theme.xml", "share/fretblaze/data/note.dae",
-          "share/applications/fretblaze.desktop", "share/icons/hicolor/256x256/apps/fretblaze.png"})
+          "share/applications/fretblaze.desktop", "share/icons/hicolor/256x256/apps/fretblaze.png",
+          "share/metainfo/org.fretblaze.fretblaze.metainfo.xml", "share/man/man6/fretblaze.6.gz",
+          "share/man/man6/fbzds.6.gz", "share/man/man1/fbzchart.1.gz",
+          "share/man/man8/fbzmaster.8.gz"})
         EXPECT_FALSE(readFile(installed(file)).empty()) << file;
     for (const std::string& song : test::demoSongNames())
         for (const char* file : {"notes.mid", "song.ogg", "guitar.ogg", "rhythm.ogg"})
@@ -101,6 +104,44 @@ TEST_F(Installed, ServiceUnitRunsTheInstalledServerWithTheOperatorsSettings)
         EXPECT_NE(values.find(line), std::string::npos) << line;
 }
 
+// Each unit names the installed program and the settings file of this prefix; the template
+// unit one file per server in etc/fbzds, a folder the installation makes.
+TEST_F(Installed, EveryUnitRunsItsInstalledProgramWithItsOwnSettings)
+{
+    const std::string etc = prefix_->path() + "/usr/etc";
+    struct UnitCase {
+        const char* unit;
+        std::string environmentFile;
+        std::string execStart;
+        std::vector<const char*> lines;
+    };
+    const UnitCase cases[] = {
+        {"fbzds@.service",
+         etc + "/fbzds/%i.conf",
+         installed("bin/fbzds") + " -name ${FBZDS_NAME} -port ${FBZDS_PORT} -maxplayers "
+                                  "${FBZDS_MAXPLAYERS} $FBZDS_OPTIONS",
+         {"\nDynamicUser=yes\n", "\nRestart=on-failure\n", "\nStandardInput=null\n"}},
+        {"fbzmaster.service",
+         etc + "/default/fbzmaster",
+         installed("sbin/fbzmaster") +
+             " --listen ${FBZMASTER_LISTEN} --db /var/lib/fbzmaster/list.db $FBZMASTER_OPTIONS",
+         {"\nDynamicUser=yes\n", "\nStateDirectory=fbzmaster\n", "\nRestart=on-failure\n",
+          "\nAmbientCapabilities=CAP_NET_BIND_SERVICE\n"}},
+    };
+    for (const UnitCase& entry : cases) {
+        const std::string unit = readFile(installed("lib/systemd/system/") + entry.unit);
+        EXPECT_NE(unit.find("\nEnvironmentFile=" + entry.environmentFile + "\n"), std::string::npos)
+            << unit;
+        EXPECT_NE(unit.find("\nExecStart=" + entry.execStart + "\n"), std::string::npos) << unit;
+        for (const char* line : entry.lines)
+            EXPECT_NE(unit.find(line), std::string::npos) << entry.unit << line;
+    }
+    EXPECT_TRUE(test::isDirectory(etc + "/fbzds"));
+    const std::string values = readFile(etc + "/default/fbzmaster");
+    for (const char* line : {"\nFBZMASTER_LISTEN=0.0.0.0:80\n", "\nFBZMASTER_OPTIONS=\"\"\n"})
+        EXPECT_NE(values.find(line), std::string::npos) << line;
+}
+
 TEST_F(Installed, InstalledServerServesALoginAndEndsCleanlyOnSigterm)
 {
     const std::uint16_t port = test::freePort();
@@ -127,7 +168,7 @@ TEST_F(Installed, InstalledLauncherStartsTheGameInTheGameFolder)
                               {"FRETBLAZE_SONGS", nullptr}});
     const std::string output = home.file("output.txt");
     const std::string folder = home.path() + "/.local/share/fretblaze";
-    ASSERT_EQ(test::startGameAndClose(installed("bin/fretblaze"), display.display(), output), 0)
+    ASSERT_EQ(test::startGameAndClose(installed("games/fretblaze"), display.display(), output), 0)
         << readFile(output) << readFile(folder + "/error.log");
     EXPECT_EQ(test::linkTarget(folder + "/data"), installed("share/fretblaze/data"));
     EXPECT_EQ(test::linkTarget(folder + "/songs/ember-road"),
