@@ -2,6 +2,7 @@
 
 #include "gameplay/highway_layout.h"
 #include "gameplay/mesh_parts.h"
+#include "gameplay/note_heads.h"
 #include "gameplay/stage.h"
 
 #include <algorithm>
@@ -69,6 +70,7 @@ void Note::buildHead(Stage& stage)
     const auto parts = addMeshParts(this, SceneManager, file, "001_materia", sets, fret,
                                     core::vector3df(0.0f, 0.0f, 0.0f));
     if (!parts.empty()) {
+        headParts_ = parts;
         gemParts_ = pairCoarseMeshes(parts, *SceneManager->getMeshCache(), file,
                                      hammerOn ? "hopocoarse.dae#" : "notecoarse.dae#");
         headWidth_ = gemWidth(parts);
@@ -135,7 +137,15 @@ void Note::OnRegisterSceneNode()
             coarse_ = coarse;
         }
     }
-    ISceneNode::OnRegisterSceneNode();
+    // The stage's NoteHeads draws the parts it can gather; the scene draws the rest.
+    video::IVideoDriver& driver = *SceneManager->getVideoDriver();
+    for (scene::ISceneNode* child : Children) {
+        const bool gathered =
+            std::find(headParts_.begin(), headParts_.end(), child) != headParts_.end() &&
+            gathersPart(driver, *static_cast<scene::IMeshSceneNode*>(child));
+        if (!gathered)
+            child->OnRegisterSceneNode();
+    }
 }
 
 video::SMaterial& Note::getMaterial(u32)
@@ -168,6 +178,7 @@ void Note::markHit()
     lit_ = true;
     removeAll();
     sphere_ = nullptr;
+    headParts_.clear();
     gemParts_.clear();
     coarse_ = false;
     video::IVideoDriver* driver = SceneManager->getVideoDriver();

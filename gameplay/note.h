@@ -14,8 +14,8 @@ class Stage;
 // One note on a highway: a head (mesh parts or a sphere) and a tail of two quads, the body
 // and the end, lying along the highway behind the head. Moves by its own fly-straight
 // animator; its position's z is its depth on the highway (highway units). The stage's
-// NoteTails draws the tails of all its notes together. It shows what the judgement decided
-// on the stage's highway record; it decides nothing itself.
+// NoteTails draws the tails of all its notes together and its NoteHeads their mesh heads. It shows
+// what the judgement decided on the stage's highway record; it decides nothing itself.
 class Note : public irr::scene::ISceneNode
 {
   public:
@@ -54,6 +54,8 @@ class Note : public irr::scene::ISceneNode
     // there in the fret colour. False when nothing of it is left to draw.
     bool drawnTail(irr::video::S3DVertex (&vertices)[6]) const;
     bool hasSphereHead() const { return sphere_ != nullptr; }
+    // The mesh parts of the head; empty for a sphere head and once the note is struck.
+    const std::vector<irr::scene::IMeshSceneNode*>& headParts() const { return headParts_; }
     // True when the head's mesh parts show their coarse meshes.
     bool drawnCoarse() const { return coarse_; }
     irr::video::SColor sphereEmissive() const;
@@ -67,6 +69,7 @@ class Note : public irr::scene::ISceneNode
     irr::video::ITexture* colorTexture_ = nullptr;
     const Stage& stage_;
     irr::scene::ISceneNode* sphere_ = nullptr;
+    std::vector<irr::scene::IMeshSceneNode*> headParts_;
     std::vector<GemPart> gemParts_; // empty: the head has no coarse level
     irr::f32 headWidth_ = 0.0f;     // highway units
     bool coarse_ = false;

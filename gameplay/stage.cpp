@@ -5,6 +5,7 @@
 #include "gameplay/key.h"
 #include "gameplay/neck.h"
 #include "gameplay/note.h"
+#include "gameplay/note_heads.h"
 #include "gameplay/note_tails.h"
 
 #include <algorithm>
@@ -90,6 +91,8 @@ Stage::Stage(scene::ISceneNode* parent, scene::ISceneManager* sceneManager, s32 
     // After the fretboard and the keys: tails lie over them.
     tails = new NoteTails(*this);
     tails->drop();
+    heads = new NoteHeads(*this);
+    heads->drop();
     camera = sceneManager->addCameraSceneNode(this, kCameraOffset, kCameraTargetOffset, -1,
                                               id == kLocalStageId);
     camera->setNearValue(kCameraNear);

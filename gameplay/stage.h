@@ -18,6 +18,7 @@ class Grid;
 class Key;
 class Neck;
 class Note;
+class NoteHeads;
 class NoteTails;
 
 constexpr irr::s32 kLocalStageId = 667;
@@ -55,6 +56,7 @@ class Stage : public irr::scene::ISceneNode
     Grid* grid = nullptr;
     Neck* neck = nullptr;
     NoteTails* tails = nullptr;
+    NoteHeads* heads = nullptr;
     irr::gui::IGUIFont* font;
     const Theme* theme;
     irr::u8 lefthanded;

@@ -2,6 +2,7 @@
 
 #include "gameplay/highway_layout.h"
 #include "gameplay/note.h"
+#include "gameplay/note_heads.h"
 #include "gameplay/note_tails.h"
 
 namespace fbz
@@ -145,6 +146,106 @@ TEST_F(HighwayTest, TailsAreGatheredInWorldSpaceOneBatchPerLook)
     animateAt(1000 + 2400);
     EXPECT_EQ(stage->tails->collect(), 2u);
     EXPECT_EQ(stage->tails->batch(0).vertices.size(), 8u);
+}
+
+// Highways whose gems have two mesh parts, boxes of the given size in mesh units.
+class GemHeadsTest : public HighwayTest
+{
+  protected:
+    void SetUp() override
+    {
+        HighwayTest::SetUp();
+        for (const char* part : {"data/note.dae#body-mesh1", "data/note.dae#rim-mesh2"})
+            addCubeToCache(part, vector3df(0.6f, 0.2f, 0.6f));
+    }
+
+    // Triangles the driver is given for one frame through the stage's camera.
+    irr::u32 trianglesDrawn(Stage& stage)
+    {
+        scene->setActiveCamera(stage.camera);
+        driver->beginScene();
+        scene->drawAll();
+        driver->endScene();
+        return driver->getPrimitiveCountDrawn();
+    }
+};
+
+TEST_F(GemHeadsTest, HeadsAreGatheredInWorldSpaceOneBatchPerLook)
+{
+    Stage* stage = makeStage(false, -1);
+    setStageX(*stage, 2 * kStageSpacing);
+    Note* first = releaseNote(*stage, 0, false, 0, 0.0, 2.0, 0.0);
+    Note* other = releaseNote(*stage, 4, false, 1, 0.0, 2.0, 0.0);
+    Note* second = releaseNote(*stage, 0, false, 2, 0.0, 2.0, 0.0);
+    Note* hidden = releaseNote(*stage, 0, false, 3, 0.0, 2.0, 0.0);
+    Note* struck = releaseNote(*stage, 0, false, 4, 0.0, 2.0, 0.0);
+    hidden->setVisible(false);
+    animateAt(1500); // a quarter of the way: 75 units down the highway
+    struck->markHit();
+    second->markMissed();
+    ASSERT_EQ(first->headParts().size(), 2u);
+
+    // The theme colours bodies by fret and rims white: a batch of bodies for each fret
+    // colour, and one for the rims of every fret.
+    ASSERT_EQ(stage->heads->collect(), 3u);
+    const NoteHeads::Batch& green = stage->heads->batch(0);
+    const NoteHeads::Batch& rims = stage->heads->batch(1);
+    EXPECT_EQ(green.material, first->headParts()[0]->getMaterial(0));
+    EXPECT_EQ(rims.material, other->headParts()[1]->getMaterial(0));
+    EXPECT_EQ(stage->heads->batch(2).material, other->headParts()[0]->getMaterial(0));
+    const irr::scene::IMeshBuffer* box = first->headParts()[0]->getMesh()->getMeshBuffer(0);
+    const irr::u32 boxVertices = box->getVertexCount();
+    ASSERT_EQ(green.vertices.size(), 2u * boxVertices)
+        << "the first and the missed note; not the hidden nor the struck one";
+    ASSERT_EQ(green.indices.size(), 2u * box->getIndexCount());
+    EXPECT_EQ(green.indices[box->getIndexCount()], boxVertices + box->getIndices()[0])
+        << "the second part indexes its own vertices";
+    EXPECT_EQ(rims.vertices.size(), 3u * boxVertices);
+
+    // Scaled 18 and turned upside down about x, at the lane of the stage's highway; normals
+    // turned by the inverse transpose, so they keep the length the driver would give them.
+    const irr::video::S3DVertex& mesh =
+        static_cast<const irr::video::S3DVertex*>(box->getVertices())[0];
+    const irr::video::S3DVertex& placed = green.vertices[0];
+    EXPECT_NEAR(placed.Pos.X, 2 * kStageSpacing + laneX(0, false) + 18.0f * mesh.Pos.X, 0.001f);
+    EXPECT_NEAR(placed.Pos.Y, -18.0f * mesh.Pos.Y, 0.001f);
+    EXPECT_NEAR(placed.Pos.Z, first->getPosition().Z - 18.0f * mesh.Pos.Z, 0.001f);
+    EXPECT_NEAR(first->getPosition().Z, -75.0f, 0.1f);
+    EXPECT_NEAR(placed.Normal.X, mesh.Normal.X / 18.0f, 1e-5f);
+    EXPECT_NEAR(placed.Normal.Y, -mesh.Normal.Y / 18.0f, 1e-5f);
+    EXPECT_NEAR(placed.Normal.Z, -mesh.Normal.Z / 18.0f, 1e-5f);
+    EXPECT_EQ(placed.Color, mesh.Color);
+    EXPECT_EQ(placed.TCoords, mesh.TCoords);
+}
+
+TEST_F(GemHeadsTest, EveryHeadIsDrawnOnceInAView)
+{
+    Stage* stage = makeStage();
+    const irr::u32 empty = trianglesDrawn(*stage);
+    const irr::u32 boxTriangles = 12;
+    const irr::u32 tailTriangles = 4;
+    const struct {
+        const char* name;
+        bool seeThrough; // one part of the last note: drawn by the scene, not gathered
+    } cases[] = {{"opaque parts", false}, {"one see-through part", true}};
+    for (const auto& c : cases) {
+        for (Note* note : {releaseNote(*stage, 1, false, 0, 0.0, 2.0, 0.0),
+                           releaseNote(*stage, 3, false, 1, 0.0, 2.0, 0.0)})
+            ASSERT_EQ(note->headParts().size(), 2u);
+        if (c.seeThrough)
+            stage->noteLists[3].back()->headParts()[1]->getMaterial(0).MaterialType =
+                irr::video::EMT_TRANSPARENT_ADD_COLOR;
+        const irr::u32 notes = stage->noteLists[1].size() + stage->noteLists[3].size();
+        EXPECT_EQ(trianglesDrawn(*stage) - empty, notes * (2 * boxTriangles + tailTriangles))
+            << c.name;
+        EXPECT_EQ(stage->heads->collect(), 3u) << c.name << ": two fret colours and the rims";
+    }
+    const NoteHeads::Batch& rims = stage->heads->batch(1);
+    EXPECT_EQ(rims.indices.size(), 3u * 36u) << "the see-through rim is left to the scene";
+
+    stage->noteLists[1][0]->markHit();
+    EXPECT_EQ(trianglesDrawn(*stage) - empty, 4 * (2 * boxTriangles + tailTriangles) - 24)
+        << "a struck note's head is gone";
 }
 
 } // namespace

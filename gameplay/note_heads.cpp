@@ -1,0 +1,143 @@
+#include "gameplay/note_heads.h"
+
+#include "gameplay/note.h"
+#include "gameplay/stage.h"
+
+namespace fbz
+{
+
+using namespace irr;
+
+namespace
+{
+
+video::SMaterial& partMaterial(scene::IMeshSceneNode& part, scene::IMeshBuffer& buffer, u32 index)
+{
+    return part.isReadOnlyMaterials() ? buffer.getMaterial() : part.getMaterial(index);
+}
+
+bool sameLook(const video::SMaterial& a, const video::SMaterial& b)
+{
+    // The emissive colour tells most parts apart before the whole material is compared.
+    return a.EmissiveColor == b.EmissiveColor && a == b;
+}
+
+} // namespace
+
+bool gathersPart(video::IVideoDriver& driver, scene::IMeshSceneNode& part)
+{
+    scene::IMesh* mesh = part.getMesh();
+    if (!mesh)
+        return false;
+    for (u32 i = 0; i < mesh->getMeshBufferCount(); ++i) {
+        scene::IMeshBuffer* buffer = mesh->getMeshBuffer(i);
+        if (buffer->getVertexType() != video::EVT_STANDARD ||
+            buffer->getIndexType() != video::EIT_16BIT)
+            return false;
+        // The engine's own types say what they are; a type added to the driver, its renderer.
+        const video::SMaterial& material = partMaterial(part, *buffer, i);
+        const video::IMaterialRenderer* renderer =
+            driver.getMaterialRenderer(material.MaterialType);
+        if (material.isTransparent() || (renderer && renderer->isTransparent()))
+            return false;
+    }
+    return true;
+}
+
+NoteHeads::NoteHeads(Stage& stage)
+    : ISceneNode(&stage, stage.getSceneManager()), stage_(stage),
+      box_(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f)
+{
+    // The parts lie wherever their notes are; the driver clips what a view cannot see.
+    setAutomaticCulling(scene::EAC_OFF);
+}
+
+void NoteHeads::OnRegisterSceneNode()
+{
+    if (!IsVisible)
+        return;
+    for (const std::vector<Note*>& notes : stage_.noteLists) {
+        for (const Note* note : notes) {
+            if (!note->headParts().empty()) {
+                SceneManager->registerNodeForRendering(this, scene::ESNRP_SOLID);
+                ISceneNode::OnRegisterSceneNode();
+                return;
+            }
+        }
+    }
+    ISceneNode::OnRegisterSceneNode();
+}
+
+NoteHeads::Batch& NoteHeads::batchFor(const video::SMaterial& material)
+{
+    for (std::size_t i = 0; i < batchesInUse_; ++i) {
+        if (sameLook(batches_[i].material, material))
+            return batches_[i];
+    }
+    if (batchesInUse_ == batches_.size())
+        batches_.emplace_back();
+    Batch& batch = batches_[batchesInUse_++];
+    batch.material = material;
+    batch.vertices.clear();
+    batch.indices.clear();
+    return batch;
+}
+
+void NoteHeads::gather(scene::IMeshSceneNode& part)
+{
+    scene::IMesh* mesh = part.getMesh();
+    const core::matrix4& world = part.getAbsoluteTransformation();
+    // The driver turns normals by the inverse transpose of the world matrix and does not
+    // make them unit length again; turning them the same way here keeps the lighting.
+    core::matrix4 normalTurn;
+    world.getInverse(normalTurn);
+    for (u32 i = 0; i < mesh->getMeshBufferCount(); ++i) {
+        scene::IMeshBuffer* buffer = mesh->getMeshBuffer(i);
+        Batch& batch = batchFor(partMaterial(part, *buffer, i));
+        const u32 first = static_cast<u32>(batch.vertices.size());
+        const auto* vertices = static_cast<const video::S3DVertex*>(buffer->getVertices());
+        for (u32 v = 0; v < buffer->getVertexCount(); ++v) {
+            video::S3DVertex placed = vertices[v];
+            world.transformVect(placed.Pos);
+            normalTurn.inverseRotateVect(placed.Normal);
+            batch.vertices.push_back(placed);
+        }
+        const u16* indices = buffer->getIndices();
+        for (u32 n = 0; n < buffer->getIndexCount(); ++n)
+            batch.indices.push_back(first + indices[n]);
+    }
+}
+
+std::size_t NoteHeads::collect()
+{
+    batchesInUse_ = 0;
+    video::IVideoDriver& driver = *SceneManager->getVideoDriver();
+    for (const std::vector<Note*>& notes : stage_.noteLists) {
+        for (const Note* note : notes) {
+            if (!note->isVisible())
+                continue;
+            for (scene::IMeshSceneNode* part : note->headParts()) {
+                if (part->isVisible() && gathersPart(driver, *part))
+                    gather(*part);
+            }
+        }
+    }
+    return batchesInUse_;
+}
+
+void NoteHeads::render()
+{
+    const std::size_t count = collect();
+    video::IVideoDriver* driver = SceneManager->getVideoDriver();
+    driver->setTransform(video::ETS_WORLD, core::IdentityMatrix);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Batch& batch = batches_[i];
+        driver->setMaterial(batch.material);
+        driver->drawVertexPrimitiveList(
+            batch.vertices.data(), static_cast<u32>(batch.vertices.size()), batch.indices.data(),
+            static_cast<u32>(batch.indices.size() / 3), video::EVT_STANDARD, scene::EPT_TRIANGLES,
+            video::EIT_32BIT);
+    }
+}
+
+} // namespace fbz
