@@ -4,19 +4,22 @@
 // the floor's). The highway without notes shows what the fretboard, the fret buttons and the
 // light cost before any gem, and the picture-in-picture frame without notes what its nine
 // fretboards cost. Run under an X display (xvfb-run) from the folder that holds
-// data/, or with FBZ_GAME_DIR naming it.
+// data/, or with FBZ_GAME_DIR naming it. With FBZ_BENCH_PICTURES naming a folder, the last
+// frame of each benchmark is written there as a PNG, to compare the picture after a change.
 
 #include "gameplay/highway_layout.h"
 #include "gameplay/play_assets.h"
 #include "gameplay/play_background.h"
 #include "gameplay/stage.h"
 #include "gameplay/theme.h"
+#include "tools/fbzshot/back_buffer.h"
 
 #include <benchmark/benchmark.h>
 #include <irrlicht.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -97,9 +100,9 @@ void clearStages(Scene& scene)
     scene.stages.clear();
 }
 
-// One frame as the play loop draws it: the background, then every stage into its viewport
-// with its camera. Without stages it is the floor.
-void drawFrame(Scene& scene)
+// One frame as the play loop draws it, not yet shown: the background, then every stage into
+// its viewport with its camera. Without stages it is the floor.
+void drawScene(Scene& scene)
 {
     video::IVideoDriver* driver = scene.device->getVideoDriver();
     scene::ISceneManager* manager = scene.device->getSceneManager();
@@ -114,7 +117,12 @@ void drawFrame(Scene& scene)
         manager->drawAll();
     }
     driver->setViewPort(core::rect<s32>(0, 0, kScreenWidth, kScreenHeight));
-    driver->endScene();
+}
+
+void drawFrame(Scene& scene)
+{
+    drawScene(scene);
+    scene.device->getVideoDriver()->endScene();
 }
 
 // Frames a second of the floor, drawn now in the same window.
@@ -135,7 +143,22 @@ double floorFps(Scene& scene)
     return kFloorFrames / seconds;
 }
 
-void runFrames(benchmark::State& state, Scene& scene)
+// One more frame, as FBZ_BENCH_PICTURES/<name>.png.
+void keepPicture(const std::string& name, Scene& scene)
+{
+    const char* folder = std::getenv("FBZ_BENCH_PICTURES");
+    if (!folder)
+        return;
+    video::IVideoDriver* driver = scene.device->getVideoDriver();
+    drawScene(scene);
+    video::IImage* frame = fbz::shot::readBackBuffer(driver, kScreenWidth, kScreenHeight);
+    driver->endScene();
+    driver->writeImageToFile(frame, (std::string(folder) + "/" + name + ".png").c_str());
+    frame->drop();
+}
+
+// Draws frames for the benchmark; the picture is called after it.
+void runFrames(benchmark::State& state, Scene& scene, const std::string& picture)
 {
     const double floorBefore = floorFps(scene);
     const auto start = std::chrono::steady_clock::now();
@@ -144,6 +167,7 @@ void runFrames(benchmark::State& state, Scene& scene)
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double fps = static_cast<double>(state.iterations()) / seconds;
+    keepPicture(picture, scene);
     const double floor = (floorBefore + floorFps(scene)) / 2;
     state.counters["fps"] = fps;
     state.counters["floor_fps"] = floor;
@@ -160,7 +184,7 @@ void BM_OneHighway(benchmark::State& state)
     fbz::Stage* stage = addStage(*scene, 0, static_cast<int>(state.range(0)));
     fbz::applyPlacement(
         *stage, fbz::placeHighways(0, kScreenWidth, kScreenHeight, fbz::HighwayLayout::PiP)[0]);
-    runFrames(state, *scene);
+    runFrames(state, *scene, "one_highway_" + std::to_string(state.range(0)));
     clearStages(*scene);
 }
 BENCHMARK(BM_OneHighway)->Arg(0)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -178,7 +202,8 @@ void BM_LocalAndEightOthersInPiP(benchmark::State& state)
     const int otherNotes = static_cast<int>(state.range(1));
     for (int i = 0; i <= 8; ++i)
         fbz::applyPlacement(*addStage(*scene, i, i == 0 ? localNotes : otherNotes), placements[i]);
-    runFrames(state, *scene);
+    runFrames(state, *scene,
+              "pip_" + std::to_string(localNotes) + "_" + std::to_string(otherNotes));
     clearStages(*scene);
 }
 // Notes on the local highway and on each other one; without notes, the nine fretboards alone.
