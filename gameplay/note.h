@@ -14,8 +14,9 @@ class Stage;
 // One note on a highway: a head (mesh parts or a sphere) and a tail of two quads, the body
 // and the end, lying along the highway behind the head. Moves by its own fly-straight
 // animator; its position's z is its depth on the highway (highway units). The stage's
-// NoteTails draws the tails of all its notes together and its NoteHeads their mesh heads. It shows
-// what the judgement decided on the stage's highway record; it decides nothing itself.
+// NoteTails draws the tails of all its notes together and its NoteHeads their mesh heads.
+// It shows what the judgement decided on the stage's highway record; it decides nothing
+// itself.
 class Note : public irr::scene::ISceneNode
 {
   public:
