@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace fbz
 {
@@ -13,6 +14,39 @@ namespace
 {
 
 const char* const kBackgroundName = "game_background";
+
+// Bilinear weights in 1/kWeightOne parts, so that a pixel is blended in integers.
+constexpr u32 kWeightBits = 8;
+constexpr u32 kWeightOne = 1u << kWeightBits;
+
+// Where a target column or row reads the source: the two neighbours and the weight of the
+// second.
+struct Sample {
+    u32 first;
+    u32 second;
+    u32 weight;
+};
+
+std::vector<Sample> samples(u32 sourceSize, u32 targetSize)
+{
+    std::vector<Sample> table(targetSize);
+    const double step = static_cast<double>(sourceSize) / targetSize;
+    for (u32 i = 0; i < targetSize; ++i) {
+        const double at = std::min(i * step, sourceSize - 1.0);
+        const u32 first = static_cast<u32>(at);
+        table[i] = {first, std::min(first + 1, sourceSize - 1),
+                    static_cast<u32>(std::lround((at - first) * kWeightOne))};
+    }
+    return table;
+}
+
+u32 blendChannel(u32 a, u32 b, u32 c, u32 d, u32 shift, u32 wx, u32 wy)
+{
+    const u32 top = ((a >> shift) & 0xff) * (kWeightOne - wx) + ((b >> shift) & 0xff) * wx;
+    const u32 bottom = ((c >> shift) & 0xff) * (kWeightOne - wx) + ((d >> shift) & 0xff) * wx;
+    constexpr u32 kHalf = 1u << (2 * kWeightBits - 1);
+    return ((top * (kWeightOne - wy) + bottom * wy + kHalf) >> (2 * kWeightBits)) << shift;
+}
 
 } // namespace
 
@@ -31,38 +65,38 @@ video::IImage* scaleToCover(video::IVideoDriver* driver, video::IImage* image, s
         target = core::dimension2d<u32>(static_cast<u32>(sw * height / sh), height);
     if (target.Width == 0 || target.Height == 0)
         return nullptr;
+    // Blended on 32-bit pixels, whatever the file's format; a picture of the screen's size is
+    // used as it is.
+    video::IImage* pixels = driver->createImage(video::ECF_A8R8G8B8, source);
+    image->copyToScaling(pixels->lock(), source.Width, source.Height, video::ECF_A8R8G8B8,
+                         pixels->getPitch());
+    pixels->unlock();
+    if (target == source)
+        return pixels;
     video::IImage* scaled = driver->createImage(video::ECF_A8R8G8B8, target);
-    // Each target pixel maps back to a source position and blends the four source pixels
-    // around it by distance.
-    const double stepX = sw / target.Width;
-    const double stepY = sh / target.Height;
+    const auto* from = static_cast<const u32*>(pixels->lock());
+    auto* to = static_cast<u32*>(scaled->lock());
+    const u32 fromPitch = pixels->getPitch() / sizeof(u32);
+    const u32 toPitch = scaled->getPitch() / sizeof(u32);
+    const std::vector<Sample> columns = samples(source.Width, target.Width);
+    const std::vector<Sample> rows = samples(source.Height, target.Height);
     for (u32 y = 0; y < target.Height; ++y) {
-        const double fy = std::min(y * stepY, sh - 1.0);
-        const u32 y0 = static_cast<u32>(fy);
-        const u32 y1 = std::min(y0 + 1, source.Height - 1);
-        const double wy = fy - y0;
+        const u32* upper = from + rows[y].first * fromPitch;
+        const u32* lower = from + rows[y].second * fromPitch;
+        const u32 wy = rows[y].weight;
         for (u32 x = 0; x < target.Width; ++x) {
-            const double fx = std::min(x * stepX, sw - 1.0);
-            const u32 x0 = static_cast<u32>(fx);
-            const u32 x1 = std::min(x0 + 1, source.Width - 1);
-            const double wx = fx - x0;
-            const video::SColor c00 = image->getPixel(x0, y0);
-            const video::SColor c10 = image->getPixel(x1, y0);
-            const video::SColor c01 = image->getPixel(x0, y1);
-            const video::SColor c11 = image->getPixel(x1, y1);
-            auto blend = [&](u32 a, u32 b, u32 c, u32 d) {
-                const double top = a + (static_cast<double>(b) - a) * wx;
-                const double bottom = c + (static_cast<double>(d) - c) * wx;
-                return static_cast<u32>(std::lround(top + (bottom - top) * wy));
-            };
-            scaled->setPixel(
-                x, y,
-                video::SColor(blend(c00.getAlpha(), c10.getAlpha(), c01.getAlpha(), c11.getAlpha()),
-                              blend(c00.getRed(), c10.getRed(), c01.getRed(), c11.getRed()),
-                              blend(c00.getGreen(), c10.getGreen(), c01.getGreen(), c11.getGreen()),
-                              blend(c00.getBlue(), c10.getBlue(), c01.getBlue(), c11.getBlue())));
+            const Sample& column = columns[x];
+            const u32 a = upper[column.first], b = upper[column.second];
+            const u32 c = lower[column.first], d = lower[column.second];
+            u32 blended = 0;
+            for (u32 shift : {0u, 8u, 16u, 24u})
+                blended |= blendChannel(a, b, c, d, shift, column.weight, wy);
+            to[y * toPitch + x] = blended;
         }
     }
+    scaled->unlock();
+    pixels->unlock();
+    pixels->drop();
     return scaled;
 }
 

@@ -114,6 +114,34 @@ TEST_F(DataDirTest, ResamplingBlendsNeighbouringPixels)
     image->drop();
 }
 
+TEST_F(DataDirTest, APictureOfTheScreensSizeIsKeptPixelForPixelFromAnyFormat)
+{
+    const struct {
+        const char* name;
+        irr::video::ECOLOR_FORMAT format;
+    } cases[] = {{"32-bit", irr::video::ECF_A8R8G8B8}, {"24-bit", irr::video::ECF_R8G8B8}};
+    for (const auto& c : cases) {
+        irr::video::IImage* image =
+            driver->createImage(c.format, irr::core::dimension2d<irr::u32>(4, 3));
+        for (irr::u32 y = 0; y < 3; ++y) {
+            for (irr::u32 x = 0; x < 4; ++x)
+                image->setPixel(x, y, SColor(0xff, 40 * x, 60 * y, 7 * (x + y)));
+        }
+        irr::video::IImage* scaled = scaleToCover(driver, image, 4, 3);
+        ASSERT_NE(scaled, nullptr) << c.name;
+        EXPECT_EQ(scaled->getColorFormat(), irr::video::ECF_A8R8G8B8) << c.name;
+        for (irr::u32 y = 0; y < 3; ++y) {
+            for (irr::u32 x = 0; x < 4; ++x)
+                EXPECT_EQ(scaled->getPixel(x, y), image->getPixel(x, y)) << c.name;
+        }
+        irr::video::IImage* larger = scaleToCover(driver, image, 8, 6);
+        EXPECT_EQ(larger->getPixel(1, 0), SColor(0xff, 20, 0, 4)) << c.name << ": blended";
+        larger->drop();
+        scaled->drop();
+        image->drop();
+    }
+}
+
 TEST_F(DataDirTest, AnExistingGameBackgroundIsUsedAsItIs)
 {
     writeImage("data/bg.png", 64, 64, 0xff00ff00);
