@@ -6,6 +6,7 @@
 // menu's button panel is on the screen: the pixel between its first two buttons turns from
 // black. Memory is the resident set a second after that frame. As a window manager would,
 // the bench gives the new window the input focus (an inactive game window idles).
+// FBZ_STARTUP_GAME names another build of the game to start instead, to compare two builds.
 
 #include "tools/xdriver/menu_places.h"
 
@@ -160,7 +161,8 @@ void BM_StartToFirstMenuFrame(benchmark::State& state)
     const Screen* screen = DefaultScreenOfDisplay(display);
     const std::vector<std::string> bare = {FBZ_BARE_WINDOW, std::to_string(WidthOfScreen(screen)),
                                            std::to_string(HeightOfScreen(screen))};
-    const std::vector<std::string> game = {FBZ_GAME_BINARY};
+    const char* other = std::getenv("FBZ_STARTUP_GAME");
+    const std::vector<std::string> game = {other ? other : FBZ_GAME_BINARY};
     // The game's first start in a folder writes its settings; the rounds start it again.
     launch(display, game, folder);
     double gameMs = 0, bareMs = 0, gameMb = 0, bareMb = 0;
