@@ -162,7 +162,7 @@ void BM_StartToFirstMenuFrame(benchmark::State& state)
     const std::vector<std::string> bare = {FBZ_BARE_WINDOW, std::to_string(WidthOfScreen(screen)),
                                            std::to_string(HeightOfScreen(screen))};
     const char* other = std::getenv("FBZ_STARTUP_GAME");
-    const std::vector<std::string> game = {other ? other : FBZ_GAME_BINARY};
+    const std::vector<std::string> game = {other && *other ? other : FBZ_GAME_BINARY};
     // The game's first start in a folder writes its settings; the rounds start it again.
     launch(display, game, folder);
     double gameMs = 0, bareMs = 0, gameMb = 0, bareMb = 0;
