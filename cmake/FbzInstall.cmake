@@ -51,7 +51,9 @@ foreach(entry IN LISTS FBZ_MANUAL_PAGES)
   list(GET entry 1 page)
   string(REGEX REPLACE ".*\\." "" section ${page})
   set(compressed ${FBZ_PACKAGING_BUILT}/man/${page}.gz)
-  fbz_compressed(${FBZ_PACKAGING}/man/${page} ${compressed})
+  # The pages name the version being built.
+  configure_file(${FBZ_PACKAGING}/man/${page} ${FBZ_PACKAGING_BUILT}/man/${page} @ONLY)
+  fbz_compressed(${FBZ_PACKAGING_BUILT}/man/${page} ${compressed})
   list(APPEND FBZ_COMPRESSED_FILES ${compressed})
   install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section}
           COMPONENT ${component})

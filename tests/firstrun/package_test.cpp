@@ -283,6 +283,7 @@ TEST_F(DebianPackages, EveryManualPageRendersWithoutWarnings)
         const std::string text = readFile(output);
         EXPECT_TRUE(contains(text, name)) << page << ":\n" << text;
         EXPECT_TRUE(contains(text, "SEE ALSO")) << page;
+        EXPECT_TRUE(contains(text, "Fretblaze " FBZ_PROJECT_VERSION)) << page;
         EXPECT_FALSE(contains(text, "warning")) << page << ":\n" << text;
     }
 }
@@ -303,8 +304,25 @@ TEST_F(DebianPackages, SoftwareCentreEntryAndDesktopEntryPassTheirValidators)
 
     const std::string entry = readFile(metainfo);
     EXPECT_TRUE(contains(entry, "<launchable type=\"desktop-id\">fretblaze.desktop</launchable>"));
-    EXPECT_TRUE(contains(entry, "<release version=\"" FBZ_PROJECT_VERSION "\""))
-        << "the newest release is the version being packed";
+}
+
+// A new version needs its entry in the changelog and among the software centre's releases.
+TEST_F(DebianPackages, ChangelogAndSoftwareCentreEntryBeginWithTheVersionBeingPacked)
+{
+    const std::string entry =
+        readFile(installed("/usr/share/metainfo/org.fretblaze.fretblaze.metainfo.xml"));
+    const std::size_t firstRelease = entry.find("<release ");
+    ASSERT_NE(firstRelease, std::string::npos) << entry;
+    EXPECT_EQ(entry.find("<release version=\"" FBZ_PROJECT_VERSION "\""), firstRelease) << entry;
+    for (const char* package : {"fretblaze", "fretblaze-master"}) {
+        const std::string output = out_->file("changelog.txt");
+        ASSERT_EQ(test::runToEnd("/bin/gzip",
+                                 {"-dc", installed("/usr/share/doc/") + package + "/changelog.gz"},
+                                 output, kListMs),
+                  0);
+        const std::string changelog = readFile(output);
+        EXPECT_EQ(changelog.rfind("fretblaze (" FBZ_PROJECT_VERSION ") ", 0), 0u) << changelog;
+    }
 }
 
 // Lintian's errors are what Debian refuses a package for; its warnings are listed in the log.
