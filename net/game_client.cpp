@@ -148,7 +148,8 @@ void GameClient::queueNotice(std::string_view text)
 }
 
 // Reader thread: looks the host up, connects, logs in, receives until the connection ends,
-// then shuts it down and queues "Disconnected". Owns the socket and the writer thread.
+// then shuts it down and queues "Disconnected"; a lookup or connect that fails queues "failed
+// to connect". Owns the socket and the writer thread.
 void GameClient::readerMain()
 {
     log_.write(LogStream::Output, "Looking up address...");
@@ -156,6 +157,8 @@ void GameClient::readerMain()
     if (!lookupHost(host_, address)) {
         log_.write(LogStream::Error, "");
         log_.write(LogStream::Error, socketErrorText("lookup address", 0));
+        // Without a word the lobby would show "Connecting..." for ever.
+        queueNotice("failed to connect");
         finishReader(kExitNoConnection);
         return;
     }

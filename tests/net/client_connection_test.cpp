@@ -322,6 +322,30 @@ TEST(ClientConnect, NoServerGivesFailedToConnect)
     EXPECT_FALSE(client.connected());
 }
 
+// An address box left empty, or a name no resolver knows: the player hears of it at once.
+class ClientLookup : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(ClientLookup, AnAddressThatDoesNotResolveGivesFailedToConnect)
+{
+    RecordingLog log;
+    fbz::GameClient client(GetParam(), "Ann", freePort(), log);
+    client.start();
+    ASSERT_TRUE(waitUntil([&] { return !client.running(); }));
+    auto frames = takeFrames(client, 1);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0][0], 0);
+    EXPECT_EQ(noticeText(frames[0]), "failed to connect");
+    EXPECT_FALSE(client.takeReceived());
+    EXPECT_EQ(client.readerExitCode(), 3);
+    EXPECT_TRUE(log.contains("err: lookup address: Host not found (11001)"));
+    EXPECT_FALSE(log.contains("out: Connecting to remote host..."));
+}
+
+// ".invalid" is reserved: no name under it ever resolves.
+INSTANTIATE_TEST_SUITE_P(EmptyOrUnknown, ClientLookup, ::testing::Values("", "nosuch.invalid"));
+
 TEST(ClientConnect, HostLongerThanFifteenCharactersIsRefusedBeforeConnecting)
 {
     RecordingLog log;

@@ -395,6 +395,23 @@ TEST_F(MenuCommands, ReadyNeedsTheSongAndTheLeadersLastReadyEnablesStart)
     });
 }
 
+TEST_F(MenuCommands, JoiningAnEmptyAddressFailsInTheLobbyAndQuitReturnsToTheMenu)
+{
+    inGame([](Game& game, std::FILE* failures) {
+        GameLobby& lobby = *game.mainMenu->lobby();
+        game.mainMenu->ipEdit()->setText(L"");
+        game.mainMenu->portEdit()->setText(std::to_wstring(freePort()).c_str());
+        game.mainMenu->startButton()->setEnabled(false);
+        CHECK_IN_GAME(post(game, MenuCommand::JoinServer));
+        CHECK_IN_GAME(lobby.isVisible());
+        CHECK_IN_GAME(frameUntil(game, [&] { return lastChatLine(lobby) != L">Connecting..."; }));
+        CHECK_IN_GAME(lastChatLine(lobby) == L"Server: failed to connect");
+        CHECK_IN_GAME(post(game, MenuCommand::LeaveLobby));
+        CHECK_IN_GAME(!lobby.isVisible() && !game.matchState.connected);
+        CHECK_IN_GAME(game.mainMenu->startButton()->isEnabled());
+    });
+}
+
 TEST_F(MenuCommands, JoiningAListedServerWhileHostingIsRefused)
 {
     inGame([](Game& game, std::FILE* failures) {
