@@ -351,6 +351,16 @@ std::int32_t GameLobby::selectedInstrument() const
     return -1;
 }
 
+void GameLobby::showInstrument(std::int32_t instrument)
+{
+    if (instrument < 0 || instrument >= kInstrumentNameCount)
+        return;
+    for (irr::u32 item = 0; item < instrumentBox_->getItemCount(); ++item) {
+        if (sameText(instrumentBox_->getItem(item), kInstrumentNames[instrument]))
+            instrumentBox_->setSelected(static_cast<irr::s32>(item));
+    }
+}
+
 void GameLobby::setSongInstruments(std::int32_t difficulty, const bool (&available)[2][4])
 {
     instrumentBox_->clear();

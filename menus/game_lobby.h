@@ -37,6 +37,8 @@ class GameLobby : public irr::gui::IGUIElement
     bool hasDuplicateInstruments() const;
     // 0 guitar, 1 bass, -1 when nothing is selected.
     std::int32_t selectedInstrument() const;
+    // Selects the instrument in the instrument box when the box offers it (no event).
+    void showInstrument(std::int32_t instrument);
     // Fills the instrument box from a chart's availability flags [instrument][difficulty].
     void setSongInstruments(std::int32_t difficulty, const bool (&available)[2][4]);
     void showLobbySong(const wchar_t* songName, std::int32_t difficulty);

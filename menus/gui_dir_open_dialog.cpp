@@ -305,6 +305,11 @@ bool GUIDirOpenDialog::handleGuiEvent(const irr::SEvent::SGUIEvent& event)
                              : difficultyOf(levelBox_->getItem(static_cast<irr::u32>(selected)));
             if (difficulty >= 0)
                 wantedDifficulty_ = difficulty;
+        } else if (event.Caller == instrumentBox_) {
+            // The level box offers the chosen instrument's difficulties, so OK plays what
+            // both boxes show.
+            if (chart_ != nullptr)
+                fillLevelBox(std::max(instrumentBox_->getSelected(), kGuitar));
         } else if (event.Caller == songRatingBox_) {
             storeRating(kSongRatingIndex, songRatingBox_);
         } else if (event.Caller == gamePlayRatingBox_) {

@@ -52,9 +52,12 @@ void applyStartRule(MatchState& state, GameLobby& lobby)
     lobby.startButton()->setEnabled(startAllowed(lobby.allReady(), ownId(state), state.leaderId));
 }
 
+// Everybody plays the leader's instrument, and every box shows it.
 void applyCompetitiveRule(MatchState& state, GameLobby& lobby)
 {
-    lobby.setAllInstruments(applyLeaderInstrument(state));
+    const std::int32_t instrument = applyLeaderInstrument(state);
+    lobby.setAllInstruments(instrument);
+    lobby.showInstrument(instrument);
 }
 
 Stage* otherStage(PlayResources& play, std::uint8_t id)
@@ -115,7 +118,12 @@ void showPlayerRow(GameLobby& lobby, std::uint8_t id, const char* name)
 void onVersionReply(const std::uint8_t* message, MatchState& state, MatchView& view)
 {
     const VersionReplyFields reply = readVersionReply(message);
-    const PlayerRecord* record = upsertPlayer(state, reply.clientId, reply.name, kGuitar);
+    // A record made since this connection began holds what the player chose before the reply
+    // was handled (a song started alone right after connecting): its instrument stays.
+    const auto known = state.players.find(reply.clientId);
+    const std::int32_t instrument =
+        known != state.players.end() ? known->second.instrument : kGuitar;
+    const PlayerRecord* record = upsertPlayer(state, reply.clientId, reply.name, instrument);
     if (record == nullptr)
         return;
     showPlayerRow(view.lobby, reply.clientId, record->name);
@@ -196,6 +204,7 @@ void onSongSelected(std::uint8_t sender, const std::uint8_t* message, MatchState
     makeByteMessage(fileCheck, MessageId::FileCheck, found ? 1 : 0);
     if (found) {
         offerSongInstruments(directory, song.difficulty, view.lobby);
+        takeOfferedInstrument(state, view.lobby);
     } else {
         view.lobby.addChatLine(L">Song not found. If you have the song, open it manually.");
     }
@@ -272,6 +281,22 @@ void offerSongInstruments(const std::string& directory, std::int32_t difficulty,
     Chart chart(directory + "/notes.mid");
     scanAvailability(chart);
     lobby.setSongInstruments(difficulty, chart.available);
+}
+
+void takeOfferedInstrument(MatchState& state, GameLobby& lobby)
+{
+    if (competitive(lobby)) {
+        applyCompetitiveRule(state, lobby);
+        return;
+    }
+    const std::int32_t instrument = lobby.selectedInstrument();
+    const auto own = state.players.find(ownId(state));
+    if (instrument < 0 || own == state.players.end() || own->first == kServerId)
+        return;
+    own->second.instrument = instrument;
+    Message chosen;
+    makeIntMessage(chosen, MessageId::Instrument, instrument);
+    sendToServer(state, chosen);
 }
 
 void handleMessage(const Frame& frame, MatchState& state, MatchView& view)

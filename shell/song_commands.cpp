@@ -83,6 +83,7 @@ void MainEventReceiver::lobbySongChosen(const std::string& directory)
         lobby().setFilecheck(id, true);
         // The member opened the song itself: now it can choose what it plays.
         offerSongInstruments(directory, match_.difficulty, lobby());
+        takeOfferedInstrument(match_, lobby());
         Message fileCheck;
         makeByteMessage(fileCheck, MessageId::FileCheck, 1);
         sendToServer(match_, fileCheck);

@@ -22,6 +22,7 @@ constexpr Place kChooserSongEntry = kChooser.entry(1);
 constexpr Place kChooserSongEntryMargin = kChooser.entryMargin(1);
 constexpr Place kChooserCaption = kChooser.caption;
 constexpr Place kChooserLevelBox = kChooser.levelBox;
+constexpr Place kChooserInstrumentBox = kChooser.instrumentBox;
 
 // The server list at (W/2 - 200, H/2 - 150)-(W/2 + 200, H/2 + 150).
 constexpr int kServerListLeft = kScreenWidth / 2 - 200;

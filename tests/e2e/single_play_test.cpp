@@ -57,6 +57,32 @@ TEST(SinglePlay, ASongPlayedAloneStoresItsHighscoreAndReturnsToTheMenu)
     EXPECT_EQ(player.close(kExitSeconds), 0) << player.folder.read("error.log");
 }
 
+// The instrument first, then the level: the song is played and stored as both boxes show.
+TEST(SinglePlay, BassThenHardPlaysAndStoresTheBassPartOnHard)
+{
+    Player player;
+    SongPlan plan;
+    plan.bassDifficulties = {0, 1, 2, 3};
+    player.folder.addSong("Green Notes", plan);
+    const int port = freePort();
+    player.folder.writeConfig(
+        [port](GameSettings& settings) { settings.port = static_cast<std::uint32_t>(port); });
+    ASSERT_TRUE(player.start()) << player.folder.read("error.log");
+
+    ASSERT_TRUE(player.clickAndSee(kSingleplayerButton, kChooserCaption));
+    ASSERT_TRUE(player.clickAndSee(kChooserSongEntry, kChooserSongEntryMargin));
+    player.chooseNextItem(kChooserInstrumentBox, 1); // "Bass"
+    player.chooseNextItem(kChooserLevelBox, 3);      // "Hard"
+    player.click(kChooserOkButton);
+    player.startStrumming();
+    const bool stored = waitForHighscore(player.folder, "bass_hard", kSongSeconds);
+    player.stopStrumming();
+    ASSERT_TRUE(stored) << player.folder.read("song_db.xml") << player.folder.read("stdout.txt");
+    EXPECT_EQ(player.folder.highscore("guit_hard"), 0);
+    EXPECT_TRUE(player.waitForMenu(kMenuSeconds));
+    EXPECT_EQ(player.close(kExitSeconds), 0) << player.folder.read("error.log");
+}
+
 // Another program holds the Multiplayer page's port and never answers: the song is played on
 // the game's own server all the same, and nothing of the game reaches that program.
 TEST(SinglePlay, APortAnotherProgramHoldsIsNeverTouched)

@@ -140,6 +140,40 @@ TEST_F(MatchMessages, ASongThatIsHereSendsFileCheckOneAndOffersItsInstruments)
     EXPECT_EQ(fileCheck[2], 1);
 }
 
+// What the lobby's instrument box shows is what the player plays.
+TEST_F(MatchMessages, ACooperativeMemberPlaysTheInstrumentTheBoxOffersForANewSong)
+{
+    const std::uint32_t songId = registerSong(false);
+    connectToServer();
+    const std::uint8_t own = ownId(state);
+    versionReply(own, "Me");
+    intMessage(kServerId, MessageId::GameMode, kCooperative);
+    state.players.at(own).instrument = kBass;
+    Message selected;
+    makeSongSelected(selected, songId, "Guitar Song", 1, 0, kGuitar);
+    deliver(1, selected);
+    EXPECT_EQ(lobby->selectedInstrument(), kGuitar);
+    EXPECT_EQ(state.players.at(own).instrument, kGuitar);
+    const Bytes told = other->readUntil(MessageId::Instrument);
+    ASSERT_EQ(told.size(), 6u);
+    EXPECT_EQ(told[0], own);
+    EXPECT_EQ(readIntValue(told.data() + 1), kGuitar);
+}
+
+TEST_F(MatchMessages, ACompetitiveMembersBoxShowsTheLeadersInstrument)
+{
+    const std::uint32_t songId = registerSong(true);
+    versionReply(2, "Me");
+    playerInfo(1, "Lead", true, kGuitar);
+    Message selected;
+    makeSongSelected(selected, songId, "Bass Song", 1, 0, kBass);
+    deliver(1, selected);
+    intMessage(1, MessageId::Instrument, kBass);
+    EXPECT_EQ(lobby->selectedInstrument(), kBass);
+    EXPECT_EQ(state.players.at(2).instrument, kBass);
+    EXPECT_EQ(cellOf(2, kInstrumentColumn), L"Bass");
+}
+
 TEST_F(MatchMessages, ASongNameOfSixtyFourBytesWithoutTerminatorIsShownWhole)
 {
     Message selected;
@@ -286,6 +320,21 @@ TEST_F(MatchMessages, SynchStartOutsideAMatchOnlyClearsTheWait)
     deliver(kServerId, go);
     EXPECT_FALSE(waitingForStart);
     EXPECT_TRUE(menuActive);
+}
+
+// A song started alone right after connecting records the chooser's instrument before the
+// login reply is handled; the reply and the lobby's welcome keep it.
+TEST_F(MatchMessages, AnInstrumentChosenBeforeTheLoginWasHandledIsKept)
+{
+    state.players[2].instrument = kBass;
+    versionReply(2, "Me");
+    byteMessage(kServerId, MessageId::LobbyLeader, 2);
+    intMessage(kServerId, MessageId::GameMode, kCompetitive);
+    EXPECT_EQ(state.players.at(2).instrument, kBass);
+    EXPECT_STREQ(state.players.at(2).name, "Me");
+
+    versionReply(3, "Newcomer");
+    EXPECT_EQ(state.players.at(3).instrument, kGuitar) << "a player without a record plays guitar";
 }
 
 TEST_F(MatchMessages, AVersionReplyForIdZeroLeavesTheServerRecord)

@@ -74,13 +74,49 @@ TEST_F(ChooserChart, TheLastPickedDifficultyComesBackWhenASongHasIt)
     EXPECT_EQ(chooser->chosenDifficulty(), 3);
 }
 
-TEST_F(ChooserChart, ChangingTheInstrumentWaitsForTheNextSongToRebuildTheLevels)
+// Whatever the order of the picks, OK plays what the two boxes show: the level box always
+// offers the chosen instrument's difficulties.
+TEST_F(ChooserChart, TheBoxesShowWhatIsChosenInEveryOrderOfPicking)
 {
-    click("No Hard");
-    pickFromBox(chooser->instrumentBox(), L"Bass");
-    EXPECT_EQ(levels(), (std::vector<std::wstring>{L"Very Easy", L"Easy"}));
-    click("No Hard");
-    EXPECT_EQ(levels(), (std::vector<std::wstring>{L"Easy"}));
+    const struct {
+        const char* name;
+        const char* song;
+        std::vector<std::pair<bool, const wchar_t*>> picks; // true: instrument box
+        std::vector<std::wstring> levels;
+        std::int32_t instrument;
+        std::int32_t difficulty;
+    } cases[] = {
+        {"bass, then hard",
+         "Guitar And Bass",
+         {{true, L"Bass"}, {false, L"Hard"}},
+         {L"Very Easy", L"Hard"},
+         1,
+         3},
+        {"hard, then bass",
+         "Guitar And Bass",
+         {{false, L"Hard"}, {true, L"Bass"}},
+         {L"Very Easy", L"Hard"},
+         1,
+         3},
+        {"bass without the guitar's levels", "No Hard", {{true, L"Bass"}}, {L"Easy"}, 1, 1},
+        {"bass, then back to guitar",
+         "No Hard",
+         {{true, L"Bass"}, {true, L"Guitar"}},
+         {L"Very Easy", L"Easy"},
+         0,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        click(c.song);
+        pickFromBox(chooser->instrumentBox(), L"Guitar");
+        pickFromBox(chooser->levelBox(), L"Very Easy");
+        for (const auto& [instrumentBox, item] : c.picks)
+            pickFromBox(instrumentBox ? chooser->instrumentBox() : chooser->levelBox(), item);
+        EXPECT_EQ(levels(), c.levels);
+        EXPECT_EQ(chooser->chosenInstrument(), c.instrument);
+        EXPECT_EQ(chooser->chosenDifficulty(), c.difficulty);
+    }
 }
 
 } // namespace

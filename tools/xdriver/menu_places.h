@@ -27,6 +27,7 @@ struct ChooserPlaces {
     Place okButton;
     Place caption;
     Place levelBox;
+    Place instrumentBox;
     // A row of the directory list: row 0 is "..", the folders follow.
     constexpr Place entry(int row) const { return {left + 60, top + 64 + kListRowHeight * row}; }
     // Right of the names on the same row: its colour changes when the row is selected.
@@ -43,7 +44,8 @@ constexpr ChooserPlaces chooserPlaces(int windowWidth)
             kTop,
             {left + kWidth - 45, kTop + 40},
             {left + 150, kTop + 8},
-            {left + 285, kTop + 85}};
+            {left + 285, kTop + 85},
+            {left + 285, kTop + 125}};
 }
 
 } // namespace fbz::xdriver
