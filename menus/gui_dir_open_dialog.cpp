@@ -2,6 +2,7 @@
 
 #include "charts/chart.h"
 #include "gameplay/sound_stream.h"
+#include "menus/chooser_folder.h"
 #include "menus/chooser_layout.h"
 #include "menus/menu_command.h"
 #include "menus/readable_text.h"
@@ -95,8 +96,6 @@ GUIDirOpenDialog::GUIDirOpenDialog(irr::gui::IGUIEnvironment* environment,
 GUIDirOpenDialog::~GUIDirOpenDialog()
 {
     stopPreview();
-    if (listing_ != nullptr)
-        listing_->drop();
     fileSystem_->drop();
 }
 
@@ -220,26 +219,25 @@ std::int32_t GUIDirOpenDialog::chosenInstrument() const
 
 void GUIDirOpenDialog::fillDirectoryList()
 {
+    showFolder(fileSystem_->getWorkingDirectory().c_str());
+}
+
+void GUIDirOpenDialog::showFolder(const std::string& folder)
+{
     if (Environment->getSkin() == nullptr)
         return;
-    if (listing_ != nullptr)
-        listing_->drop();
+    folder_ = folder;
     directoryList_->clear();
-    listRows_.clear();
-    listing_ = fileSystem_->createFileList();
+    listRows_ = listFolders(folder_);
     irr::gui::IGUISkin* skin = Environment->getSkin();
     const irr::s32 icon = static_cast<irr::s32>(skin->getIcon(irr::gui::EGDI_DIRECTORY));
     const irr::video::SColor text = listTextColor(*skin);
-    for (irr::u32 entry = 0; listing_ != nullptr && entry < listing_->getFileCount(); ++entry) {
-        if (!listing_->isDirectory(entry))
-            continue;
-        const irr::u32 row =
-            directoryList_->addItem(toWide(listing_->getFileName(entry).c_str()).c_str(), icon);
+    for (const std::string& name : listRows_) {
+        const irr::u32 row = directoryList_->addItem(toWide(name.c_str()).c_str(), icon);
         directoryList_->setItemOverrideColor(row, irr::gui::EGUI_LBC_TEXT, text);
         directoryList_->setItemOverrideColor(row, irr::gui::EGUI_LBC_ICON, text);
-        listRows_.push_back(entry);
     }
-    pathText_->setText(toWide(fileSystem_->getWorkingDirectory().c_str()).c_str());
+    pathText_->setText(toWide(folder_.c_str()).c_str());
     // A path longer than its box shows its end, where the folder's own name is.
     const bool tooLong = pathText_->getTextWidth() > pathText_->getAbsolutePosition().getWidth();
     pathText_->setTextAlignment(tooLong ? irr::gui::EGUIA_LOWERRIGHT : irr::gui::EGUIA_UPPERLEFT,
@@ -248,16 +246,16 @@ void GUIDirOpenDialog::fillDirectoryList()
 
 void GUIDirOpenDialog::startIn(const char* folder)
 {
-    fileSystem_->changeWorkingDirectoryTo(folder);
-    fillDirectoryList();
+    const std::string walked = walkedPath(folder_, folder);
+    showFolder(fileSystem_->changeWorkingDirectoryTo(walked.c_str()) ? walked : folder_);
 }
 
-irr::s32 GUIDirOpenDialog::selectedListingIndex() const
+std::string GUIDirOpenDialog::selectedPath() const
 {
     const irr::s32 row = directoryList_->getSelected();
-    if (listing_ == nullptr || row < 0 || static_cast<std::size_t>(row) >= listRows_.size())
-        return -1;
-    return static_cast<irr::s32>(listRows_[static_cast<std::size_t>(row)]);
+    if (row < 0 || static_cast<std::size_t>(row) >= listRows_.size())
+        return "";
+    return walkedPath(folder_, listRows_[static_cast<std::size_t>(row)]);
 }
 
 bool GUIDirOpenDialog::OnEvent(const irr::SEvent& event)
@@ -293,7 +291,7 @@ bool GUIDirOpenDialog::handleGuiEvent(const irr::SEvent::SGUIEvent& event)
         return false;
     case irr::gui::EGET_LISTBOX_CHANGED:
     case irr::gui::EGET_LISTBOX_SELECTED_AGAIN:
-        if (event.Caller == directoryList_ && listing_ != nullptr)
+        if (event.Caller == directoryList_)
             selectEntry(event.EventType == irr::gui::EGET_LISTBOX_CHANGED ? Click::Single
                                                                           : Click::Double);
         return false;
@@ -353,17 +351,16 @@ void GUIDirOpenDialog::forgetChoice()
 // notes.mid is a song; a double click on any other directory opens it.
 void GUIDirOpenDialog::selectEntry(Click click)
 {
-    const irr::s32 entry = selectedListingIndex();
-    if (entry < 0)
+    const std::string directory = selectedPath();
+    if (directory.empty())
         return;
-    const irr::io::path directory = listing_->getFullFileName(static_cast<irr::u32>(entry));
-    fileSystem_->changeWorkingDirectoryTo(directory);
-    if (holdsChart(fileSystem_, directory)) {
-        chooseSong(directory, click);
+    const bool entered = fileSystem_->changeWorkingDirectoryTo(directory.c_str());
+    if (holdsChart(fileSystem_, directory.c_str())) {
+        chooseSong(directory.c_str(), click);
         return;
     }
-    if (click == Click::Double)
-        fillDirectoryList();
+    if (click == Click::Double && entered)
+        showFolder(directory);
     forgetChoice();
 }
 
@@ -430,15 +427,21 @@ void GUIDirOpenDialog::fillLevelBox(std::int32_t instrument)
     }
 }
 
+void GUIDirOpenDialog::storeHighscore(const std::string& directory, int slot, std::int32_t score)
+{
+    songDatabase_->updateEntry(directory, slot, score);
+    if (directory == chosenDirectory_.c_str())
+        songDatabase_->showSongInfo(gamePlayRatingBox_, infoText_, directory, songRatingBox_);
+}
+
 // A rating belongs to the song highlighted in the list; the database refuses a directory
 // without a notes.mid.
 void GUIDirOpenDialog::storeRating(irr::s32 valueIndex, irr::gui::IGUIComboBox* box)
 {
-    const irr::s32 entry = selectedListingIndex();
-    if (entry < 0)
+    const std::string entry = selectedPath();
+    if (entry.empty())
         return;
-    songDatabase_->updateEntry(listing_->getFullFileName(static_cast<irr::u32>(entry)).c_str(),
-                               valueIndex, box->getSelected());
+    songDatabase_->updateEntry(entry, valueIndex, box->getSelected());
 }
 
 void GUIDirOpenDialog::startPreview()

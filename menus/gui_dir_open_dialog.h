@@ -45,14 +45,19 @@ class GUIDirOpenDialog : public irr::gui::IGUIFileOpenDialog
     // True while a song directory is chosen.
     bool hasChosenDirectory() const;
 
+    // Refills the list from the working directory.
     void fillDirectoryList();
     // The working directory becomes `folder` (it stays where it was when the folder cannot be
     // entered) and the list shows it: how the game starts the chooser in the last songs folder.
+    // A relative `folder` is taken from the folder the list shows.
     void startIn(const char* folder);
     // Plays the song, guitar, bass and drums stems of the chosen directory and enables Mute.
     void startPreview();
     void stopPreview();
     SongDatabase& songDatabase() { return *songDatabase_; }
+    // Stores a song's score in a highscore slot (kept when above the best); when the song is
+    // the chosen one, its best scores show at once.
+    void storeHighscore(const std::string& directory, int slot, std::int32_t score);
 
     // Controls that the main menu and the tests read.
     irr::gui::IGUIComboBox* levelBox() const { return levelBox_; }
@@ -82,8 +87,10 @@ class GUIDirOpenDialog : public irr::gui::IGUIFileOpenDialog
     void inspectChart(const std::string& directory);
     void fillLevelBox(std::int32_t instrument);
     void storeRating(irr::s32 valueIndex, irr::gui::IGUIComboBox* box);
-    // The listing index of the directory list's selected entry, or -1.
-    irr::s32 selectedListingIndex() const;
+    void showFolder(const std::string& folder);
+    // The path of the directory list's selected entry, as the player walked to it; empty
+    // without a selection.
+    std::string selectedPath() const;
 
     std::unique_ptr<SongDatabase> songDatabase_;
     std::unique_ptr<Chart> chart_;
@@ -91,9 +98,10 @@ class GUIDirOpenDialog : public irr::gui::IGUIFileOpenDialog
     std::unique_ptr<SoundStream> preview_[kPreviewStemCount];
     sound::System* soundSystem_;
     irr::io::IFileSystem* fileSystem_ = nullptr;
-    irr::io::IFileList* listing_ = nullptr;
-    // For each row of the directory list, the listing entry it shows.
-    std::vector<irr::u32> listRows_;
+    // The folder the list shows, by the way the player came (links kept, see chooser_folder.h),
+    // and the folder name each row shows.
+    std::string folder_;
+    std::vector<std::string> listRows_;
     DialogDrag drag_;
     std::int32_t wantedDifficulty_ = 0; // 0 "Very Easy" ... 3 "Hard", the player's last pick
     irr::io::path chosenDirectory_;

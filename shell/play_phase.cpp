@@ -227,8 +227,7 @@ int highscoreSlot(const Game& game)
 void reportResult(Game& game, const SongSetup& setup, const ScoreRecord& result)
 {
     const std::int32_t score = truncatedScore(result.score);
-    game.mainMenu->songChooser()->songDatabase().updateEntry(setup.directory, highscoreSlot(game),
-                                                             score);
+    game.mainMenu->songChooser()->storeHighscore(setup.directory, highscoreSlot(game), score);
     if (result.judged <= 0)
         return;
     const std::wstring name = toWide(game.settings.playerName);

@@ -4,6 +4,7 @@
 
 #include "menus/chooser_layout.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace fbz::test
@@ -160,6 +161,68 @@ TEST_F(ChooserBrowsing, OkReportsAChosenSongAndNothingElse)
     pressButton(chooser->closeButton());
     EXPECT_FALSE(chooser->isVisible());
     EXPECT_EQ(chooser->getParent(), parent) << "closing only hides it";
+}
+
+// Songs reached through a link: the game folder's songs/ is a link to a folder elsewhere.
+class ChooserLinks : public Chooser
+{
+  protected:
+    void SetUp() override
+    {
+        Chooser::SetUp();
+        song = addSong("elsewhere/songs/Linked Song", {{0}, {}});
+        std::filesystem::create_directories(music.file("game"));
+        std::filesystem::create_directory_symlink(music.file("elsewhere/songs"),
+                                                  music.file("game/songs"));
+        openChooser();
+        chooser->startIn(music.file("game").c_str());
+    }
+    std::wstring pathShown() const { return chooser->pathText()->getText(); }
+    static std::wstring wide(const std::string& text) { return {text.begin(), text.end()}; }
+    std::string song;
+};
+
+TEST_F(ChooserLinks, TheParentEntryGoesBackTheWayThePlayerCame)
+{
+    click("songs", true);
+    EXPECT_EQ(pathShown(), wide(music.file("game/songs")));
+    EXPECT_EQ(listed(), (std::vector<std::wstring>{L"..", L"Linked Song"}));
+
+    click("Linked Song");
+    EXPECT_EQ(std::string(chooser->getDirectoryName().c_str()),
+              music.file("game/songs/Linked Song"))
+        << "the song is named by the way the player came, so the chooser starts there again";
+
+    click("..", true);
+    EXPECT_EQ(pathShown(), wide(music.file("game")));
+    EXPECT_EQ(listed(), (std::vector<std::wstring>{L"..", L"songs"}));
+    EXPECT_EQ(workingDirectory(), music.file("game"));
+}
+
+TEST_F(ChooserLinks, AStartFolderGivenRelativeIsTakenFromTheFolderShown)
+{
+    chooser->startIn("songs");
+    EXPECT_EQ(pathShown(), wide(music.file("game/songs")));
+    chooser->startIn("..");
+    EXPECT_EQ(pathShown(), wide(music.file("game")));
+}
+
+TEST_F(Chooser, FolderNamesAreListedAsTheyAreAndTheRootHasNoWayUp)
+{
+    addSong("00back\\slash", {{0}, {}});
+    addSong("b Lower", {{0}, {}});
+    addSong("A Upper", {{0}, {}});
+    openChooser();
+    EXPECT_EQ(listed(),
+              (std::vector<std::wstring>{L"..", L"00back\\slash", L"A Upper", L"b Lower"}));
+    click("00back\\slash");
+    EXPECT_STREQ(chooser->getText(), L"Selected 00back\\slash");
+
+    chooser->startIn("/");
+    EXPECT_EQ(std::wstring(chooser->pathText()->getText()), L"/");
+    const std::vector<std::wstring> atRoot = listed();
+    EXPECT_EQ(std::count(atRoot.begin(), atRoot.end(), L".."), 0);
+    EXPECT_EQ(std::count(atRoot.begin(), atRoot.end(), L"tmp"), 1) << "names without the '/'";
 }
 
 TEST(ChooserCaption, NamesASongByTheTextAfterItsLastSeparator)

@@ -60,6 +60,16 @@ TEST_F(ChooserRatings, ARatingIsStoredAndShownWhenTheSongIsOpenedAgain)
     EXPECT_EQ(selectedText(chooser->gamePlayRatingBox()), L"3");
 }
 
+TEST_F(ChooserRatings, AScoreStoredForTheChosenSongShowsAtOnce)
+{
+    click("First Song");
+    chooser->storeHighscore(first, 1, 4200);
+    EXPECT_STREQ(chooser->infoText()->getText(), L"Highscores:\n\nGuitar:\nEasy: 4200");
+    chooser->storeHighscore(music.file("Second Song"), 0, 100);
+    EXPECT_STREQ(chooser->infoText()->getText(), L"Highscores:\n\nGuitar:\nEasy: 4200")
+        << "another song's score leaves the chosen song's shown";
+}
+
 TEST_F(ChooserRatings, ARatingForAFolderWithoutAChartStoresNothing)
 {
     click("First Song");
