@@ -152,8 +152,11 @@ void Lobby::selectSong(LobbyMember& from, const Incoming& in, LobbyEffects& effe
     reserved_ = song.reserved;
     from.hasSong = 1;
     effects.log.push_back({LogStream::Output, "song set to " + song.name});
-    for (LobbyMember& each : members_)
+    // Ready was for the song before: nobody starts a song they have not seen.
+    for (LobbyMember& each : members_) {
         each.instrument = song.instrument;
+        each.ready = false;
+    }
     lobbyInstrument_ = song.instrument;
     othersOf(from, effects.relayTo);
 }

@@ -127,6 +127,18 @@ TEST_F(LobbyRelayTest, LeaderSelectionSetsSongInstrumentsAndItsOwnRightToBeReady
     EXPECT_EQ(send(1, byteFrame(1, MessageId::Ready, 1)).relayTo, (Ids{2, 3}));
 }
 
+TEST_F(LobbyRelayTest, ANewSongClearsEveryReadyMark)
+{
+    send(1, songSelectedFrame(1, 0xC0FFEE, "My Song", 2, 5, 0));
+    send(1, byteFrame(1, MessageId::Ready, 1));
+    send(2, byteFrame(2, MessageId::FileCheck, 1));
+    send(2, byteFrame(2, MessageId::Ready, 1));
+    ASSERT_TRUE(lobby.member(1)->ready && lobby.member(2)->ready);
+    send(1, songSelectedFrame(1, 0xBEEF, "Next Song", 1, 0, 0));
+    for (const LobbyMember& member : lobby.members())
+        EXPECT_FALSE(member.ready) << int(member.clientId);
+}
+
 TEST_F(LobbyRelayTest, ChatIsLoggedWithTheSendersNameAndAllItsCharacters)
 {
     const std::string text(kTextFieldSize, 't');
