@@ -184,9 +184,7 @@ bool GameLobby::handleGuiEvent(irr::gui::EGUI_EVENT_TYPE type, irr::s32 callerId
     case irr::gui::EGET_BUTTON_CLICKED:
         switch (callerId) {
         case kLobbyQuitButtonId:
-            playersTable_->clearRows();
-            chatLog_->setText(L"");
-            chatInput_->setText(L"");
+            empty();
             postMenuCommand(*this, MenuCommand::LeaveLobby);
             return true;
         case kLobbyReadyButtonId:
@@ -349,6 +347,13 @@ std::int32_t GameLobby::selectedInstrument() const
     if (sameText(text, kInstrumentNames[kBass]))
         return kBass;
     return -1;
+}
+
+void GameLobby::empty()
+{
+    playersTable_->clearRows();
+    chatLog_->setText(L"");
+    chatInput_->setText(L"");
 }
 
 void GameLobby::showInstrument(std::int32_t instrument)

@@ -23,6 +23,8 @@ class GameLobby : public irr::gui::IGUIElement
     bool OnEvent(const irr::SEvent& event) override;
     void draw() override;
 
+    // No rows, no chat, nothing typed: how a lobby begins ("Quit" leaves it so too).
+    void empty();
     void addPlayerRow(std::uint32_t clientId, const wchar_t* name);
     void removePlayerRow(std::uint32_t clientId);
     // 0 "Guitar", 1 "Bass", 2 "Drums"; another number changes nothing.

@@ -59,12 +59,14 @@ bool MainEventReceiver::startOwnServer(std::unique_ptr<GameServer> server, bool 
     return false;
 }
 
-// A new connection starts with an empty lobby: only the server's record is kept.
+// A new connection starts with an empty lobby: only the server's record is kept, and
+// nothing of another server's chat.
 void MainEventReceiver::connectClient(const char* host, int port)
 {
     char name[kNameFieldSize] = {};
     toMultibyte(menu_.playerNameEdit()->getText(), name, sizeof(name));
     forgetPlayers(match_);
+    lobby().empty();
     match_.client = std::make_unique<GameClient>(host, name, port);
     match_.client->start();
 }

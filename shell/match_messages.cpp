@@ -196,6 +196,7 @@ void onSongSelected(std::uint8_t sender, const std::uint8_t* message, MatchState
     const SongSelectedFields song = readSongSelected(message);
     state.difficulty = song.difficulty;
     state.songId = song.songId;
+    clearReadyForNewSong(state, view.lobby);
     view.lobby.showLobbySong(nameToWide(song.name.c_str()).c_str(), song.difficulty);
     view.lobby.setFilecheck(sender, true);
     char directory[kPathSize] = {};
@@ -281,6 +282,13 @@ void offerSongInstruments(const std::string& directory, std::int32_t difficulty,
     Chart chart(directory + "/notes.mid");
     scanAvailability(chart);
     lobby.setSongInstruments(difficulty, chart.available);
+}
+
+void clearReadyForNewSong(MatchState& state, GameLobby& lobby)
+{
+    for (auto& entry : state.players)
+        entry.second.ready = 0;
+    lobby.clearReadyMarks();
 }
 
 void takeOfferedInstrument(MatchState& state, GameLobby& lobby)

@@ -32,6 +32,8 @@ void handleMessage(const Frame& frame, MatchState& state, MatchView& view);
 // Fills the lobby's instrument box with the instruments the song in `directory` has at
 // `difficulty`.
 void offerSongInstruments(const std::string& directory, std::int32_t difficulty, GameLobby& lobby);
+// A new lobby song: every ready mark was for the song before, on every record and row.
+void clearReadyForNewSong(MatchState& state, GameLobby& lobby);
 // A member's instrument after the box was filled for a new song: the leader's in a
 // competitive match, else the one the box shows, told to the others.
 void takeOfferedInstrument(MatchState& state, GameLobby& lobby);

@@ -91,6 +91,7 @@ void MainEventReceiver::lobbySongChosen(const std::string& directory)
     }
     match_.songId = songId;
     match_.difficulty = menu_.songChooser()->chosenDifficulty();
+    clearReadyForNewSong(match_, lobby());
     lobby().showLobbySong(toWide(name.c_str()).c_str(), match_.difficulty);
     lobby().setFilecheck(id, true);
     offerSongInstruments(directory, match_.difficulty, lobby());

@@ -174,6 +174,22 @@ TEST_F(MatchMessages, ACompetitiveMembersBoxShowsTheLeadersInstrument)
     EXPECT_EQ(cellOf(2, kInstrumentColumn), L"Bass");
 }
 
+TEST_F(MatchMessages, ANewSongClearsEveryReadyMark)
+{
+    versionReply(2, "Me");
+    playerInfo(1, "Lead", true, kGuitar, true, true);
+    playerInfo(3, "Other", false, kGuitar, true, true);
+    state.players.at(2).ready = 1;
+    ASSERT_EQ(cellOf(3, kReadyColumn), L"X");
+    Message selected;
+    makeSongSelected(selected, 0x12345678u, "Next Song", 2, 0, kGuitar);
+    deliver(1, selected);
+    EXPECT_EQ(column(kReadyColumn), (std::vector<std::wstring>{L"-", L"-", L"-"}));
+    for (const auto& [id, record] : state.players)
+        EXPECT_EQ(record.ready, 0) << int(id);
+    EXPECT_FALSE(lobby->startButton()->isEnabled());
+}
+
 TEST_F(MatchMessages, ASongNameOfSixtyFourBytesWithoutTerminatorIsShownWhole)
 {
     Message selected;

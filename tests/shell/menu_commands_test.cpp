@@ -412,6 +412,21 @@ TEST_F(MenuCommands, JoiningAnEmptyAddressFailsInTheLobbyAndQuitReturnsToTheMenu
     });
 }
 
+TEST_F(MenuCommands, ANewConnectionShowsNothingOfTheLastLobby)
+{
+    inGame([](Game& game, std::FILE* failures) {
+        GameLobby& lobby = *game.mainMenu->lobby();
+        lobby.addChatLine(L"Stranger: from the last server");
+        lobby.addPlayerRow(7, L"Stranger");
+        game.mainMenu->ipEdit()->setText(L"127.0.0.1");
+        game.mainMenu->portEdit()->setText(std::to_wstring(freePort()).c_str());
+        CHECK_IN_GAME(post(game, MenuCommand::JoinServer));
+        CHECK_IN_GAME(std::wstring(lobby.chatLog()->getText()) == L"\n>Connecting...");
+        CHECK_IN_GAME(lobby.playersTable()->getRowCount() == 0);
+        post(game, MenuCommand::LeaveLobby);
+    });
+}
+
 TEST_F(MenuCommands, JoiningAListedServerWhileHostingIsRefused)
 {
     inGame([](Game& game, std::FILE* failures) {
