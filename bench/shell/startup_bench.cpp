@@ -7,8 +7,20 @@
 // black. Memory is the resident set a second after that frame. As a window manager would,
 // the bench gives the new window the input focus (an inactive game window idles).
 // FBZ_STARTUP_GAME names another build of the game to start instead, to compare two builds.
+// In a build with the tests, a second benchmark measures the game's memory five seconds into
+// a song played alone (a song folder made in code, chosen with mouse clicks) beside the bare
+// window's; with FBZ_BENCH_PICTURES naming a folder, a picture of the song is kept there.
 
 #include "tools/xdriver/menu_places.h"
+#ifdef FBZ_SONG_FILES
+#include "persistence/game_settings.h"
+#include "persistence/code_page_text.h"
+#include "tests/harness/song_files.h"
+#include "tools/xdriver/x_input.h"
+
+#include <irrlicht.h>
+#include <sys/stat.h>
+#endif
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -21,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,9 +102,10 @@ double residentMegabytes(pid_t pid)
     return 0.0;
 }
 
-// Starts the program from folder, waits for its first frame with the panel place drawn,
-// measures, and ends it.
-Launch launch(Display* display, const std::vector<std::string>& command, const std::string& folder)
+// Starts the program from folder, waits for its first frame with the panel place drawn, lets
+// `then` play on (when given), measures, and ends it.
+Launch launch(Display* display, const std::vector<std::string>& command, const std::string& folder,
+              const std::function<bool()>& then = {})
 {
     const fbz::xdriver::Place place = fbz::xdriver::kPanelBackground;
     // The place is black before the program draws (the last one has left the screen).
@@ -131,6 +145,8 @@ Launch launch(Display* display, const std::vector<std::string>& command, const s
             return result;
         std::this_thread::sleep_for(kPixelPoll);
     }
+    if (then && result.drawn)
+        result.drawn = then();
     std::this_thread::sleep_for(kSettle);
     result.residentMb = residentMegabytes(pid);
     kill(pid, SIGKILL);
@@ -195,6 +211,93 @@ void BM_StartToFirstMenuFrame(benchmark::State& state)
     XCloseDisplay(display);
 }
 BENCHMARK(BM_StartToFirstMenuFrame)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+#ifdef FBZ_SONG_FILES
+
+constexpr auto kWindowOpens = std::chrono::milliseconds(1500);
+constexpr auto kIntoTheSong = std::chrono::seconds(5);
+
+// The game folder with one song and settings that open the chooser on it.
+bool addSong(const std::string& folder)
+{
+    const std::string songs = folder + "/songs";
+    const std::string song = songs + "/Green Notes";
+    fbz::test::SongPlan plan;
+    plan.notes = 40;
+    plan.stemSeconds = 30.0;
+    if (mkdir(songs.c_str(), 0755) != 0 || mkdir(song.c_str(), 0755) != 0 ||
+        !fbz::test::writeSong(song, plan))
+        return false;
+    fbz::GameSettings settings{};
+    fbz::setDefaults(settings);
+    fbz::copyToField(songs.c_str(), settings.songsDirectory, sizeof(settings.songsDirectory));
+    irr::IrrlichtDevice* device = irr::createDevice(irr::video::EDT_NULL);
+    device->getLogger()->setLogLevel(irr::ELL_NONE);
+    fbz::saveSettings(device, (folder + "/config.xml").c_str(), settings);
+    device->drop();
+    return true;
+}
+
+// Singleplayer, the song, OK; true when the menu has given way to the song.
+bool playTheSong(Display* display, int width)
+{
+    fbz::xdriver::XInput hands(DisplayString(display));
+    if (!hands.attach("Fretblaze", 10))
+        return false;
+    const fbz::xdriver::Place panel = fbz::xdriver::kPanelBackground;
+    const unsigned long menu = hands.pixel(panel.x, panel.y);
+    const fbz::xdriver::ChooserPlaces chooser = fbz::xdriver::chooserPlaces(width);
+    hands.click(fbz::xdriver::kSingleplayerButton.x, fbz::xdriver::kSingleplayerButton.y);
+    std::this_thread::sleep_for(kWindowOpens);
+    hands.click(chooser.entry(1).x, chooser.entry(1).y);
+    std::this_thread::sleep_for(kWindowOpens);
+    hands.click(chooser.okButton.x, chooser.okButton.y);
+    std::this_thread::sleep_for(kIntoTheSong);
+    if (const char* pictures = std::getenv("FBZ_BENCH_PICTURES"))
+        hands.picture(std::string(pictures) + "/song_memory.png");
+    return hands.pixel(panel.x, panel.y) != menu;
+}
+
+void BM_MemoryWhileASongPlays(benchmark::State& state)
+{
+    Display* display = XOpenDisplay(nullptr);
+    const std::string folder = makeGameFolder();
+    if (!display || folder.empty() || !addSong(folder)) {
+        state.SkipWithError("no X display or no game folder");
+        return;
+    }
+    const Screen* screen = DefaultScreenOfDisplay(display);
+    const int width = WidthOfScreen(screen);
+    const std::vector<std::string> bare = {FBZ_BARE_WINDOW, std::to_string(width),
+                                           std::to_string(HeightOfScreen(screen))};
+    const char* other = std::getenv("FBZ_STARTUP_GAME");
+    const std::vector<std::string> game = {other && *other ? other : FBZ_GAME_BINARY};
+    double gameMb = 0, bareMb = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        const Launch reference = launch(display, bare, folder);
+        const Launch measured =
+            launch(display, game, folder, [&] { return playTheSong(display, width); });
+        if (!reference.drawn || !measured.drawn) {
+            state.SkipWithError("the song did not start");
+            break;
+        }
+        std::fprintf(stderr, "round %d: game in a song %.1f MB, bare window %.1f MB\n", ++rounds,
+                     measured.residentMb, reference.residentMb);
+        gameMb += measured.residentMb;
+        bareMb += reference.residentMb;
+    }
+    if (rounds > 0) {
+        state.counters["game_MB"] = gameMb / rounds;
+        state.counters["bare_MB"] = bareMb / rounds;
+        state.counters["memory_vs_bare"] = gameMb / bareMb;
+    }
+    std::system(("rm -rf '" + folder + "'").c_str());
+    XCloseDisplay(display);
+}
+BENCHMARK(BM_MemoryWhileASongPlays)->Iterations(3)->Unit(benchmark::kSecond);
+
+#endif
 
 } // namespace
 
