@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <string>
 
 namespace fbz
 {
@@ -35,6 +38,22 @@ TextEncoding encodingOf(const std::vector<unsigned char>& bytes)
     if (head[0] == 0xff && head[1] == 0xfe)
         return {2, false};
     return {1, false};
+}
+
+// The engine's reader converts big-endian text in a way that reads past its buffer (and
+// crashes in its element parser), so only 8-bit text and the little-endian forms reach it.
+bool engineReadsSafely(TextEncoding encoding)
+{
+    return !encoding.bigEndian;
+}
+
+const char* encodingName(TextEncoding encoding)
+{
+    if (encoding.unitSize == 1)
+        return "8-bit";
+    if (encoding.unitSize == 2)
+        return encoding.bigEndian ? "UTF-16BE" : "UTF-16LE";
+    return encoding.bigEndian ? "UTF-32BE" : "UTF-32LE";
 }
 
 std::size_t byteOrderMarkSize(const std::vector<unsigned char>& bytes, TextEncoding encoding)
@@ -118,14 +137,39 @@ void appendGuard(std::vector<unsigned char>& bytes, TextEncoding encoding)
     appendText(bytes, encoding, "\0", 1);
 }
 
-// The file's bytes; nothing when it cannot be opened or read, or is no regular file (a
-// directory, for one).
+// One line per version of a file: start-up reads config.xml twice, and the theme for the
+// menus and again for the play screen.
+void reportUnreadEncoding(const char* path, const FileIdentity& identity, TextEncoding encoding)
+{
+    static std::mutex reportedLock;
+    static std::vector<std::pair<std::string, FileIdentity>> reported;
+    {
+        std::lock_guard<std::mutex> lock(reportedLock);
+        const auto seen = [&](const auto& entry) {
+            return entry.first == path && entry.second == identity;
+        };
+        if (std::any_of(reported.begin(), reported.end(), seen))
+            return;
+        reported.emplace_back(path, identity);
+    }
+    std::fprintf(stderr, "%s is in %s, which cannot be read; save it as UTF-8 or UTF-16LE\n", path,
+                 encodingName(encoding));
+}
+
+// The file's bytes; nothing when it cannot be opened or read, is no regular file (a
+// directory, for one), or is in an encoding the engine's reader does not read safely, which
+// gets one line on the error stream (error.log in the game).
 std::optional<std::vector<unsigned char>> readAll(const char* path)
 {
     std::vector<unsigned char> bytes;
     FileIdentity identity;
     if (readWholeFile(path, bytes, identity) != FileReadResult::Read)
         return std::nullopt;
+    const TextEncoding encoding = encodingOf(bytes);
+    if (!engineReadsSafely(encoding)) {
+        reportUnreadEncoding(path, identity, encoding);
+        return std::nullopt;
+    }
     return bytes;
 }
 
@@ -179,6 +223,8 @@ irr::io::IXMLReader* guardedXmlReader(irr::io::IFileSystem* fileSystem,
                                       std::vector<unsigned char> bytes, const char* name)
 {
     const TextEncoding encoding = encodingOf(bytes);
+    if (!engineReadsSafely(encoding))
+        return nullptr;
     cutAtFirstNul(bytes, encoding);
     padMarkupDeclarations(bytes, encoding);
     appendGuard(bytes, encoding);

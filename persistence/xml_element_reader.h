@@ -32,8 +32,9 @@ struct XmlElement {
     float attributeAsFloat(const char* attributeName) const;
 };
 
-// The engine's XML reader over `bytes` (a whole text in any encoding the reader knows, with
-// its byte-order mark), named `name`; nullptr when the engine makes none. The caller drops it.
+// The engine's XML reader over `bytes` (a whole text in 8-bit, UTF-16LE or UTF-32LE, with
+// its byte-order mark), named `name`; nullptr for a big-endian text, which the engine reads
+// out of bounds, and when the engine makes none. The caller drops it.
 //
 // The engine's parser scans past the end of its text when a file ends inside a tag, and it
 // reports an element cut off at the end under the name of the element before it. So the text
@@ -62,13 +63,13 @@ void forEachCompleteElement(irr::io::IXMLReader& reader, Take&& take, Use&& use)
 
 // Reads path with the engine's guarded XML reader and hands over every complete element in
 // file order. Returns false, having called nothing, when the file cannot be opened or read (a
-// directory, for one).
+// directory, for one, or a big-endian text, which also writes one line to standard error).
 bool readXmlElements(irr::io::IFileSystem* fileSystem, const char* path,
                      const std::function<void(const XmlElement&)>& onElement);
 
 // The engine's XML reader over the same guarded text, for callers that walk the nodes
-// themselves; nullptr when the file cannot be read. The caller drops it. A cut-off last
-// element may still be reported under the name of the one before it.
+// themselves; nullptr when the file cannot be read (as for readXmlElements). The caller drops it. A
+// cut-off last element may still be reported under the name of the one before it.
 irr::io::IXMLReader* openGuardedXmlReader(irr::io::IFileSystem* fileSystem, const char* path);
 
 } // namespace fbz

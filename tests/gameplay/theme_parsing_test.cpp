@@ -139,6 +139,31 @@ TEST_F(ThemeFileTest, DamagedFilesNeverCrashTheLoader)
     EXPECT_EQ(theme.gridColor, SColor(0x80808080)) << "the text after a short declaration is read";
 }
 
+TEST_F(ThemeFileTest, BigEndianFilesAreUnreadableAndTheMenusSayIt)
+{
+    // The engine's reader reads big-endian text out of bounds; these crashed start-up.
+    const std::string cases[] = {
+        std::string("\xfe\xff\0<\x04\x8d\xff\xc1", 8),
+        std::string("\0\0\xfe\xff\0\0\0<", 8),
+    };
+    for (const std::string& bytes : cases) {
+        writeFile("data/theme.xml", bytes);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(loadMenuTheme(theme, device->getFileSystem()));
+        Theme play;
+        loadPlayTheme(play, device->getFileSystem());
+        const std::string errors = testing::internal::GetCapturedStderr();
+        const char* encoding = bytes[0] == '\0' ? "UTF-32BE" : "UTF-16BE";
+        EXPECT_EQ(errors, std::string("data/theme.xml is in ") + encoding +
+                              ", which cannot be read; save it as UTF-8 or UTF-16LE\n"
+                              "Failed to load data/theme.xml\n");
+        EXPECT_FALSE(theme.bgColor.has_value()) << "the menus' theme gets no defaults";
+        Theme defaults;
+        setThemeDefaults(defaults);
+        EXPECT_EQ(play.gridColor, defaults.gridColor) << "the play screen uses the defaults";
+    }
+}
+
 TEST(ThemeDefaults, GiveThePlayScreenEveryColour)
 {
     Theme theme;

@@ -397,6 +397,69 @@ TEST_F(SettingsFile, UTF16FilesWrittenElsewhereLoad)
     EXPECT_FLOAT_EQ(loaded.volume, 0.5f);
 }
 
+// The text in code units of `unitSize` bytes of the given byte order, after its byte-order mark.
+std::string encodeText(const std::string& text, std::size_t unitSize, bool bigEndian)
+{
+    std::string bytes;
+    const auto append = [&](unsigned value) {
+        for (std::size_t i = 0; i < unitSize; ++i) {
+            const std::size_t shift = 8 * (bigEndian ? unitSize - 1 - i : i);
+            bytes.push_back(static_cast<char>(value >> shift & 0xff));
+        }
+    };
+    append(0xfeff);
+    for (char c : text)
+        append(static_cast<unsigned char>(c));
+    return bytes;
+}
+
+TEST_F(SettingsFile, BigEndianFilesAreUnreadableAndSayWhyOnce)
+{
+    // The engine's reader reads big-endian text out of bounds; these crashed start-up.
+    const std::string text = "<?xml version=\"1.0\"?>\n<settings name=\"Big\" volume=\"0.5\" />\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"UTF-16BE", encodeText(text, 2, true)},
+        {"UTF-32BE", encodeText(text, 4, true)},
+        {"UTF-16BE", std::string("\xfe\xff", 2)},
+        {"UTF-32BE", std::string("\0\0\xfe\xff", 4)},
+        // What the settings fuzzer found within seconds.
+        {"UTF-16BE", std::string("\xfe\xff\0<\x04\x8d\xff\xc1", 8)},
+        {"UTF-32BE", std::string("\0\0\xfe\xff\0\0\0<", 8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(c.bytes);
+        const GameSettings before = settings;
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        loadSettings(device, settings, path.c_str());
+        loadSettings(device, settings, path.c_str());
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+                  "Couldn't load settings.\nCouldn't load settings.\n");
+        EXPECT_EQ(errors, path + " is in " + c.what +
+                              ", which cannot be read; save it as UTF-8 or UTF-16LE\n")
+            << "one line for the two loads of one file";
+        EXPECT_EQ(std::memcmp(&before, &settings, sizeof(settings)), 0);
+    }
+}
+
+TEST_F(SettingsFile, LittleEndianFilesOfEveryWidthLoad)
+{
+    const std::string text =
+        "<?xml version=\"1.0\"?>\n<settings name=\"Small\" volume=\"0.5\" />\n";
+    for (std::size_t unitSize : {2u, 4u}) {
+        SCOPED_TRACE(unitSize);
+        writeBytes(encodeText(text, unitSize, false));
+        const GameSettings loaded = loadFresh();
+        EXPECT_STREQ(loaded.playerName, "Small");
+        EXPECT_FLOAT_EQ(loaded.volume, 0.5f);
+    }
+}
+
 TEST_F(SettingsFile, MultibyteNamesRoundTripInTheUsersCodePage)
 {
     const std::string previous = std::setlocale(LC_ALL, nullptr);
