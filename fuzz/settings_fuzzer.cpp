@@ -43,6 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memset(&settings, 0, sizeof(settings));
     fbz::setDefaults(settings);
     fbz::loadSettings(nullDevice(), settings, inputPath().c_str());
+    // Removed at once, so a run leaves no file behind, not even when the next input crashes.
+    std::remove(inputPath().c_str());
     if (std::strlen(settings.playerName) >= sizeof(settings.playerName) ||
         std::strlen(settings.serverAddress) >= sizeof(settings.serverAddress))
         __builtin_trap();
