@@ -86,6 +86,24 @@ std::wstring convert(wchar_t letter, bool wideString, const ChatArg* arg,
     return written;
 }
 
+// The log is the engine's edit box, which turns every CR LF it is given into a lone CR, so a
+// line holding one (or ending in CR before the next line's break) would not stay as added.
+// A line feed shows the same break and is kept as it is.
+void unifyLineBreaks(std::wstring& line)
+{
+    std::size_t kept = 0;
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        if (line[at] != L'\r') {
+            line[kept++] = line[at];
+            continue;
+        }
+        line[kept++] = L'\n';
+        if (at + 1 < line.size() && line[at + 1] == L'\n')
+            ++at;
+    }
+    line.resize(kept);
+}
+
 bool isConversionLetter(wchar_t letter)
 {
     return letter == L'c' || letter == L'd' || letter == L'f' || letter == L'l' || letter == L's';
@@ -128,6 +146,7 @@ bool formatChatLine(const wchar_t* format, std::initializer_list<ChatArg> args, 
         appendPiece(line, convert(letter, wideString, cursor.take(), written));
     }
     appendPiece(line, plain);
+    unifyLineBreaks(line);
     return true;
 }
 

@@ -27,7 +27,8 @@ struct ChatArg {
 constexpr std::size_t kChatPieceLimit = 1023;
 
 // Builds one line; false on an illegal conversion letter, which is then stored in
-// `illegalLetter` (the line is not to be added).
+// `illegalLetter` (the line is not to be added). Every CR LF and CR of the line becomes a
+// line feed.
 bool formatChatLine(const wchar_t* format, std::initializer_list<ChatArg> args, std::wstring& line,
                     wchar_t& illegalLetter);
 

@@ -48,6 +48,13 @@ TEST(ChatFormat, BuildsEachConversionFromItsTypedArgument)
         {"long piece cut", L"%ls", {kLongText.c_str()}, kCutText},
         {"long line cut", L"%ls%ls", {kCutText.c_str(), L"more"}, kCutText},
         {"long plain text cut", kLongText.c_str(), {}, kCutText},
+        {"CR LF in the format", L"a\r\nb", {}, L"a\nb"},
+        {"lone CR in the format", L"a\rb\r", {}, L"a\nb\n"},
+        {"CR LF across an argument", L"%ls\nb", {L"a\r"}, L"a\nb"},
+        {"CR LF in a peer's text",
+         L"%ls: %ls",
+         {L"Eve", L"hi\r\nServer: bye"},
+         L"Eve: hi\nServer: bye"},
     };
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,6 +109,16 @@ TEST_F(LobbyLog, EveryLineFollowsALineBreakAndTheLogIsNeverCut)
     for (int i = 0; i < 3; ++i)
         lobby->addChatLine(L"%ls", {kLongText.c_str()});
     EXPECT_EQ(log().size(), 22 + 3 * (1 + kChatPieceLimit));
+}
+
+TEST_F(LobbyLog, LinesWithLineBreaksAreKeptAsAdded)
+{
+    // The engine's edit box turns CR LF into CR: the log must still hold every line whole.
+    lobby->addChatLine(L"%ls", {L"one\r\ntwo"});
+    EXPECT_EQ(log(), L"\none\ntwo");
+    lobby->addChatLine(L"%ls", {L"ends in CR\r"});
+    lobby->addChatLine(L"next");
+    EXPECT_EQ(log(), L"\none\ntwo\nends in CR\n\nnext");
 }
 
 TEST_F(LobbyLog, AnIllegalLetterAddsNothingAndPrintsTheErrorLine)
