@@ -12,7 +12,9 @@
 #   chat_format   the lobby's chat line formats with typed arguments (a count byte, per
 #                 argument a kind byte and its value, then the format in UTF-16LE)
 #   match_frames  the client's handling of received frames with a lobby window and highways
-# Crash inputs land in build/fuzz/crashes/.
+# Each target takes inputs as large as the real ones it reads (max_len below). The chart
+# corpus also gets the real charts of the Debian song packages fretsonfire-songs-sectoid and
+# fretsonfire-songs-muldjord when they are installed. Crash inputs land in build/fuzz/crashes/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 target=${1:?usage: fuzz/run_fuzzer.sh chart|song_db|master_reply|master_request|settings|server_frames|chat_format|match_frames [SECONDS]}
@@ -83,5 +85,29 @@ if [ -z "$(ls -A "$corpus")" ]; then
       iconv -f ASCII -t UTF-16LE >> "$corpus/seed-two-entries.xml"
   fi
 fi
-exec "$build/fuzz/${target}_fuzzer" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+# The largest input a target meets in real use, with room to grow.
+case "$target" in
+  # notes.mid files of real songs are 8-53 KB.
+  chart) max_len=131072 ;;
+  # A song database of a few hundred songs in UTF-16LE.
+  song_db) max_len=262144 ;;
+  # config.xml is written in UTF-32: about 3,100 characters with every text at its width.
+  settings) max_len=16384 ;;
+  # A list reply of the master's default 10,000 entries is about 700 KB.
+  master_reply) max_len=1048576 ;;
+  # fbzmaster takes a request line and headers of up to 16 KiB.
+  master_request) max_len=16384 ;;
+  # Chunks of at most 255 bytes: a whole lobby session and match of four players.
+  server_frames|match_frames) max_len=65536 ;;
+  # Eight texts of up to 4,080 characters and a format, in UTF-16LE.
+  chat_format) max_len=73728 ;;
+esac
+songs=/usr/share/games/fretsonfire/data/songs
+if [ "$target" = chart ] && [ -d "$songs" ]; then
+  while IFS= read -r -d '' chart; do
+    seed="$corpus/real-$(basename "$(dirname "$chart")" | tr -c 'A-Za-z0-9_\n-' _).mid"
+    [ -e "$seed" ] || cp "$chart" "$seed"
+  done < <(find "$songs" -name notes.mid -print0)
+fi
+exec "$build/fuzz/${target}_fuzzer" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
   -artifact_prefix="$build/crashes/$target-" "$corpus"
