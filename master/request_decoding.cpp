@@ -52,9 +52,6 @@ std::optional<unsigned> boundedNumber(std::string_view text, unsigned low, unsig
 enum Field { kName, kPort, kPlayers, kMaxPlayers, kVersion, kFieldCount };
 constexpr std::string_view kFieldKeys[kFieldCount] = {"name", "port", "players", "maxplayers",
                                                       "version"};
-constexpr AddQueryError kFieldErrors[kFieldCount] = {
-    AddQueryError::BadName, AddQueryError::BadPort, AddQueryError::BadPlayers,
-    AddQueryError::BadMaxPlayers, AddQueryError::BadVersion};
 
 } // namespace
 
@@ -67,6 +64,8 @@ const char* addQueryErrorText(AddQueryError error)
         return "name, port, players, maxplayers and version are required";
     case AddQueryError::DuplicateField:
         return "a field is given twice";
+    case AddQueryError::BadEscape:
+        return "a '%' must be followed by two hexadecimal digits";
     case AddQueryError::BadName:
         return "name must be at most 64 bytes";
     case AddQueryError::BadPort:
@@ -159,7 +158,7 @@ AddQueryError parseAddQuery(std::string_view query, AddRequest& request)
             return AddQueryError::DuplicateField;
         std::string decoded;
         if (!percentDecode(value, decoded))
-            return kFieldErrors[known - std::begin(kFieldKeys)];
+            return AddQueryError::BadEscape;
         slot = std::move(decoded);
     }
     for (const auto& value : values)

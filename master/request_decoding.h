@@ -26,6 +26,8 @@ enum class AddQueryError {
     None,
     MissingField,
     DuplicateField,
+    // A '%' without two hexadecimal digits after it, in any field.
+    BadEscape,
     BadName,
     BadPort,
     BadPlayers,

@@ -74,6 +74,17 @@ TEST_F(Routing, RequestsOutsideTheContractChangeNothing)
     EXPECT_EQ(service.size(), 0u);
 }
 
+TEST_F(Routing, ABrokenEscapeIsAnsweredWithWhatIsWrong)
+{
+    for (const char* name : {"%", "%G1", "%2", "A%2"}) {
+        const MasterReply reply =
+            ask(std::string("/add.php?name=") + name + "&port=1&players=0&maxplayers=4&version=1");
+        EXPECT_EQ(reply.status, HttpStatus::kBadRequest) << name;
+        EXPECT_EQ(*reply.body, "a '%' must be followed by two hexadecimal digits\n") << name;
+    }
+    EXPECT_EQ(service.size(), 0u);
+}
+
 TEST_F(Routing, FullListAnswersUnavailable)
 {
     MasterService full{StoreLimits{16, 1}, [](const std::string&) {}, nullptr};
