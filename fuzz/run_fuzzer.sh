@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# fuzz/run_fuzzer.sh TARGET [SECONDS]: builds a fuzz target with clang in build/fuzz and runs
-# it for SECONDS (default 60) on its corpus in fuzz/corpus-TARGET. Targets:
+# fuzz/run_fuzzer.sh TARGET [SECONDS [LIBFUZZER OPTIONS...]]: builds a fuzz target with clang
+# in build/fuzz and runs it for SECONDS (default 60) on its corpus in fuzz/corpus-TARGET, with
+# any further options handed to libFuzzer (-print_final_stats=1, for one). Targets:
 #   chart     the chart loader and the song id, fed a notes.mid
 #   song_db   the song database reader, fed a song_db.xml
 #   settings  the settings loader, fed a config.xml
@@ -110,4 +111,4 @@ if [ "$target" = chart ] && [ -d "$songs" ]; then
   done < <(find "$songs" -name notes.mid -print0)
 fi
 exec "$build/fuzz/${target}_fuzzer" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
-  -artifact_prefix="$build/crashes/$target-" "$corpus"
+  -artifact_prefix="$build/crashes/$target-" "${@:3}" "$corpus"
