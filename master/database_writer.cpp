@@ -3,8 +3,16 @@
 namespace fbz
 {
 
+namespace
+{
+
+// How soon a change that no request waits for reaches the disk.
+constexpr std::chrono::milliseconds kSweepInterval{200};
+
+} // namespace
+
 DatabaseWriter::DatabaseWriter(EntryDatabase& database, ErrorLog errorLog)
-    : database_(database), errorLog_(std::move(errorLog)), thread_(&DatabaseWriter::run, this)
+    : database_(database), errorLog_(std::move(errorLog)), sweeper_(&DatabaseWriter::sweep, this)
 {
 }
 
@@ -14,43 +22,79 @@ DatabaseWriter::~DatabaseWriter()
         std::lock_guard<std::mutex> lock(queueLock_);
         stopping_ = true;
     }
-    changed_.notify_all();
-    thread_.join();
+    stopSignal_.notify_all();
+    sweeper_.join();
 }
 
-void DatabaseWriter::push(const EntryChange& change)
+PendingWrite DatabaseWriter::push(const EntryChange& change)
 {
-    {
-        std::lock_guard<std::mutex> lock(queueLock_);
-        queue_.push_back(change);
+    std::lock_guard<std::mutex> lock(queueLock_);
+    queue_.push_back(change);
+    if (!queuedWrite_)
+        queuedWrite_ = std::make_shared<WriteOutcome>();
+    return queuedWrite_;
+}
+
+bool DatabaseWriter::await(const PendingWrite& write)
+{
+    if (!write)
+        return false;
+    std::unique_lock<std::mutex> lock(queueLock_);
+    while (!write->done) {
+        if (writing_)
+            written_.wait(lock);
+        else
+            writeQueued(lock);
     }
-    changed_.notify_all();
+    return write->written;
 }
 
 void DatabaseWriter::flush()
 {
-    std::unique_lock<std::mutex> lock(queueLock_);
-    const std::uint64_t target = taken_ + (queue_.empty() ? 0 : 1);
-    changed_.wait(lock, [&] { return written_ >= target; });
+    PendingWrite last;
+    {
+        std::lock_guard<std::mutex> lock(queueLock_);
+        last = queuedWrite_ ? queuedWrite_ : writing_;
+    }
+    if (last)
+        await(last);
 }
 
-void DatabaseWriter::run()
+ChangeLog DatabaseWriter::changeLog()
+{
+    return {[this](const EntryChange& change) { return push(change); },
+            [this](const PendingWrite& write) { return await(write); }};
+}
+
+void DatabaseWriter::writeQueued(std::unique_lock<std::mutex>& lock)
+{
+    if (queue_.empty())
+        return;
+    std::vector<EntryChange> batch;
+    batch.swap(queue_);
+    writing_ = std::move(queuedWrite_);
+    lock.unlock();
+    std::string error;
+    const bool written = database_.apply(batch, error);
+    if (!written)
+        errorLog_("database: " + error);
+    lock.lock();
+    writing_->written = written;
+    writing_->done = true;
+    writing_.reset();
+    written_.notify_all();
+}
+
+void DatabaseWriter::sweep()
 {
     std::unique_lock<std::mutex> lock(queueLock_);
     for (;;) {
-        changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-        if (queue_.empty())
+        const bool stop = stopSignal_.wait_for(lock, kSweepInterval, [this] { return stopping_; });
+        while (writing_)
+            written_.wait(lock);
+        writeQueued(lock);
+        if (stop)
             return;
-        std::vector<EntryChange> batch;
-        batch.swap(queue_);
-        ++taken_;
-        lock.unlock();
-        std::string error;
-        if (!database_.apply(batch, error))
-            errorLog_("database: " + error);
-        lock.lock();
-        ++written_;
-        changed_.notify_all();
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The list on disk: one SQLite file in WAL mode, so a restart of the master keeps its
-// entries. Only the writer thread and the start-up use it.
+// entries. Only the start-up and the DatabaseWriter use it, one thread at a time.
 
 #include "master/entry_change.h"
 

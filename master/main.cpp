@@ -66,8 +66,7 @@ int main(int argc, char** argv)
     // Declared in this order so the HTTP threads end first, then the service's last changes
     // are written, then the database closes.
     fbz::DatabaseWriter writer(database, fbz::writeErrorLine);
-    fbz::MasterService service(options.limits, fbz::writeOutputLine,
-                               [&writer](const fbz::EntryChange& change) { writer.push(change); });
+    fbz::MasterService service(options.limits, fbz::writeOutputLine, writer.changeLog());
     service.restore(std::move(stored), fbz::wallClockMs());
     fbz::MasterHttpServer http(service, options);
     if (!http.start(error)) {

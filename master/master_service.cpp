@@ -28,11 +28,29 @@ EntryChange removal(const EntryKey& key)
 
 } // namespace
 
-MasterService::MasterService(const StoreLimits& limits, LineLog log, ChangeSink changes)
+MasterService::MasterService(const StoreLimits& limits, LineLog log, ChangeLog changes)
     : limits_(limits), log_(std::move(log)), changes_(std::move(changes)), nextExpiryMs_(kNever)
 {
-    if (!changes_)
-        changes_ = [](const EntryChange&) {};
+}
+
+PendingWrite MasterService::record(const EntryChange& change)
+{
+    return changes_.record ? changes_.record(change) : nullptr;
+}
+
+bool MasterService::await(const std::vector<PendingWrite>& writes)
+{
+    if (!changes_.awaitWrite)
+        return true;
+    bool kept = true;
+    const PendingWrite* previous = nullptr;
+    for (const PendingWrite& write : writes) {
+        // The changes of one request nearly always share one write.
+        if (previous == nullptr || *previous != write)
+            kept = changes_.awaitWrite(write) && kept;
+        previous = &write;
+    }
+    return kept;
 }
 
 void MasterService::restore(std::vector<MasterEntry> stored, std::int64_t nowMs)
@@ -47,13 +65,14 @@ void MasterService::restore(std::vector<MasterEntry> stored, std::int64_t nowMs)
         if (!aged && fits)
             store_.entries.emplace(entry.key, entry);
         else
-            changes_(removal(entry.key));
+            record(removal(entry.key));
     }
     nextExpiryMs_ = nextExpiryMs(store_, limits_.ageMs);
     listCache_.reset();
 }
 
-AddOutcome MasterService::add(std::uint32_t address, const AddRequest& request, std::int64_t nowMs)
+MasterService::AddAnswer MasterService::add(std::uint32_t address, const AddRequest& request,
+                                            std::int64_t nowMs)
 {
     MasterEntry entry{};
     entry.key = {address, request.port};
@@ -65,33 +84,39 @@ AddOutcome MasterService::add(std::uint32_t address, const AddRequest& request, 
     entry.version[sizeof entry.version - 1] = '\0';
     entry.lastAddMs = nowMs;
 
-    std::lock_guard<std::mutex> lock(lock_);
-    const AddResult result = addEntry(store_, entry, limits_);
-    if (result.outcome == AddOutcome::RefusedFull) {
-        log_("refused " + endpointText(entry.key) + ": the list is full");
-        return result.outcome;
+    std::vector<PendingWrite> writes;
+    AddResult result{};
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        result = addEntry(store_, entry, limits_);
+        if (result.outcome == AddOutcome::RefusedFull) {
+            log_("refused " + endpointText(entry.key) + ": the list is full");
+            return {result.outcome, true};
+        }
+        if (result.outcome == AddOutcome::ReplacedOldest) {
+            log_("drop " + endpointText(result.replaced) +
+                 ": replaced by a newer entry of its address");
+            writes.push_back(record(removal(result.replaced)));
+        }
+        log_("add " + describe(entry));
+        writes.push_back(record({EntryChange::Kind::Store, entry}));
+        nextExpiryMs_ = std::min(nextExpiryMs_, entry.lastAddMs + limits_.ageMs);
+        listCache_.reset();
     }
-    if (result.outcome == AddOutcome::ReplacedOldest) {
-        log_("drop " + endpointText(result.replaced) +
-             ": replaced by a newer entry of its address");
-        changes_(removal(result.replaced));
-    }
-    log_("add " + describe(entry));
-    changes_({EntryChange::Kind::Store, entry});
-    nextExpiryMs_ = std::min(nextExpiryMs_, entry.lastAddMs + limits_.ageMs);
-    listCache_.reset();
-    return result.outcome;
+    return {result.outcome, await(writes)};
 }
 
-std::size_t MasterService::removeAddress(std::uint32_t address)
+MasterService::RemoveAnswer MasterService::removeAddress(std::uint32_t address)
 {
-    std::lock_guard<std::mutex> lock(lock_);
-    const std::vector<EntryKey> removed = fbz::removeAddress(store_, address);
-    for (const EntryKey& key : removed)
-        dropLocked(key, "delete ");
-    if (!removed.empty())
-        listCache_.reset();
-    return removed.size();
+    std::vector<PendingWrite> writes;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        for (const EntryKey& key : fbz::removeAddress(store_, address))
+            writes.push_back(dropLocked(key, "delete "));
+        if (!writes.empty())
+            listCache_.reset();
+    }
+    return {writes.size(), await(writes)};
 }
 
 void MasterService::expire(std::int64_t nowMs)
@@ -112,10 +137,10 @@ void MasterService::expireLocked(std::int64_t nowMs)
         listCache_.reset();
 }
 
-void MasterService::dropLocked(const EntryKey& key, const char* why)
+PendingWrite MasterService::dropLocked(const EntryKey& key, const char* why)
 {
     log_(why + endpointText(key));
-    changes_(removal(key));
+    return record(removal(key));
 }
 
 std::shared_ptr<const std::string> MasterService::listBody(std::int64_t nowMs)

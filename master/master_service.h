@@ -22,19 +22,28 @@ class MasterService
 {
   public:
     using LineLog = std::function<void(const std::string&)>;
-    using ChangeSink = std::function<void(const EntryChange&)>;
+
+    // What an add or a delete tells its request: the store's outcome, and whether its changes
+    // reached the disk (they are waited for before the call returns).
+    struct AddAnswer {
+        AddOutcome outcome;
+        bool kept;
+    };
+    struct RemoveAnswer {
+        std::size_t removed;
+        bool kept;
+    };
 
     // `log` receives one line per add, delete, expiry and replacement; `changes` every change
-    // to keep on disk (it may be empty).
-    MasterService(const StoreLimits& limits, LineLog log, ChangeSink changes);
+    // to keep on disk (its parts may be empty).
+    MasterService(const StoreLimits& limits, LineLog log, ChangeLog changes);
 
     // Entries read back at start-up: the newest are kept within the caps; those that have
     // aged out meanwhile are dropped from the disk too.
     void restore(std::vector<MasterEntry> stored, std::int64_t nowMs);
 
-    AddOutcome add(std::uint32_t address, const AddRequest& request, std::int64_t nowMs);
-    // The number of entries removed.
-    std::size_t removeAddress(std::uint32_t address);
+    AddAnswer add(std::uint32_t address, const AddRequest& request, std::int64_t nowMs);
+    RemoveAnswer removeAddress(std::uint32_t address);
     void expire(std::int64_t nowMs);
 
     // The list reply body of the live entries; shared, so the HTTP layer sends it without a
@@ -44,11 +53,14 @@ class MasterService
 
   private:
     void expireLocked(std::int64_t nowMs);
-    void dropLocked(const EntryKey& key, const char* why);
+    PendingWrite dropLocked(const EntryKey& key, const char* why);
+    PendingWrite record(const EntryChange& change);
+    // Waits, without the lock, for the writes of one request's changes.
+    bool await(const std::vector<PendingWrite>& writes);
 
     const StoreLimits limits_;
     LineLog log_;
-    ChangeSink changes_;
+    ChangeLog changes_;
     mutable std::mutex lock_;
     EntryStore store_;
     // The earliest time an entry may expire; before it, no scan is needed.

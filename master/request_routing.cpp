@@ -8,6 +8,8 @@ namespace
 
 constexpr char kTextType[] = "text/plain; charset=utf-8";
 constexpr char kHtmlType[] = "text/html; charset=utf-8";
+// An "OK" promises the change survives a restart; when the disk refused it, the server is told.
+constexpr char kNotSaved[] = "the list could not be saved";
 
 MasterReply textReply(int status, std::string text)
 {
@@ -25,8 +27,11 @@ MasterReply answerAdd(MasterService& service, const MasterRequest& request)
     const AddQueryError error = parseAddQuery(targetQuery(request.target), add);
     if (error != AddQueryError::None)
         return textReply(HttpStatus::kBadRequest, addQueryErrorText(error));
-    if (service.add(request.peerAddress, add, request.nowMs) == AddOutcome::RefusedFull)
+    const MasterService::AddAnswer answer = service.add(request.peerAddress, add, request.nowMs);
+    if (answer.outcome == AddOutcome::RefusedFull)
         return textReply(HttpStatus::kServiceUnavailable, "the list is full");
+    if (!answer.kept)
+        return textReply(HttpStatus::kServiceUnavailable, kNotSaved);
     return textReply(HttpStatus::kOk, "OK");
 }
 
@@ -65,7 +70,8 @@ MasterReply answerRequest(MasterService& service, const MasterRequest& request,
         return textReply(HttpStatus::kBadRequest, "only IPv4 servers can be listed");
     if (path == "/add.php")
         return answerAdd(service, request);
-    service.removeAddress(request.peerAddress);
+    if (!service.removeAddress(request.peerAddress).kept)
+        return textReply(HttpStatus::kServiceUnavailable, kNotSaved);
     return textReply(HttpStatus::kOk, "OK");
 }
 

@@ -75,8 +75,7 @@ struct Environment {
     Environment()
         : writer(database, [](const std::string&) {}),
           service(
-              fbz::StoreLimits{}, [](const std::string&) {},
-              [this](const fbz::EntryChange& change) { writer.push(change); })
+              fbz::StoreLimits{}, [](const std::string&) {}, writer.changeLog())
     {
         std::string error;
         database.open(dir.file("bench.db"), error);

@@ -2,6 +2,7 @@
 // malformed entry on the list.
 #include "master/database_writer.h"
 #include "master/entry_database.h"
+#include "master/master_service.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace fbz
 {
@@ -66,6 +68,37 @@ TEST(EntryDatabase, WrittenEntriesComeBackAfterReopening)
     EXPECT_EQ(entries[1].maxPlayers, 8);
     EXPECT_STREQ(entries[1].version, "0.900000");
     EXPECT_EQ(entries[1].lastAddMs, 1'700'000'000'123);
+}
+
+TEST(EntryDatabase, AnAnsweredAddIsOnDiskWhenItsWaitEnds)
+{
+    test::TempDir dir;
+    std::string error;
+    EntryDatabase database;
+    ASSERT_TRUE(database.open(dir.file("list.db"), error)) << error;
+    std::vector<std::string> errors;
+    DatabaseWriter writer(database, [&](const std::string& line) { errors.push_back(line); });
+    MasterService service(
+        StoreLimits{}, [](const std::string&) {}, writer.changeLog());
+    AddRequest request{};
+    std::strcpy(request.name, "Jam");
+    std::strcpy(request.version, "0.900000");
+    request.port = 50505;
+    EXPECT_TRUE(service.add(0x7F000001, request, 1).kept);
+    {
+        // A second connection sees the entry at once: nothing of it waits in the writer.
+        EntryDatabase reader;
+        ASSERT_TRUE(reader.open(dir.file("list.db"), error)) << error;
+        EXPECT_EQ(reader.loadAll(error).size(), 1u);
+    }
+    EXPECT_TRUE(service.removeAddress(0x7F000001).kept);
+
+    runSql(dir.file("list.db"), "DROP TABLE entries");
+    const MasterService::AddAnswer refused = service.add(0x7F000001, request, 2);
+    EXPECT_EQ(refused.outcome, AddOutcome::Added);
+    EXPECT_FALSE(refused.kept) << "a write that failed is no \"OK\"";
+    EXPECT_FALSE(service.removeAddress(0x7F000001).kept);
+    EXPECT_EQ(errors.size(), 2u);
 }
 
 TEST(EntryDatabase, RowsEditedByHandAreCheckedOnLoad)

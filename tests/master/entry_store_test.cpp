@@ -186,7 +186,11 @@ class ServiceTest : public ::testing::Test
     {
         return MasterService(
             limits, [this](const std::string& line) { lines.push_back(line); },
-            [this](const EntryChange& change) { changes.push_back(change); });
+            ChangeLog{[this](const EntryChange& change) {
+                          changes.push_back(change);
+                          return PendingWrite();
+                      },
+                      nullptr});
     }
 
     std::vector<std::string> lines;

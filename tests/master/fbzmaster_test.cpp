@@ -16,8 +16,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
+#include <set>
 #include <thread>
 
 namespace fbz::test
@@ -214,6 +218,66 @@ TEST_F(FbzmasterTest, RestartKeepsTheList)
     EXPECT_EQ(listed[0].players, 3);
     EXPECT_EQ(listed[0].maxPlayers, 8);
     EXPECT_STREQ(listed[1].address, "127.0.0.20:50506");
+}
+
+TEST_F(FbzmasterTest, EveryAnsweredAddAndDeleteSurvivesAKill)
+{
+    // Four game-server addresses add themselves as fast as they are answered, and one deletes
+    // itself, while fbzmaster is killed: whatever was answered "OK" must be there after the
+    // restart, and an answered delete must stay done.
+    constexpr int kRounds = 3;
+    constexpr int kAdders = 4;
+    const std::vector<std::string> roomy = {"--per-address", "1000000", "--max-entries", "1000000"};
+    launch(roomy);
+    ASSERT_EQ(add(addTarget("Gone", 7000, 0, 4), "127.0.2.1").status, 200);
+    std::set<std::string> answered;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(master->listening());
+        std::atomic<bool> stop{false};
+        std::atomic<int> total{0};
+        std::vector<std::vector<std::string>> ok(kAdders);
+        std::vector<std::thread> adders;
+        for (int a = 0; a < kAdders; ++a)
+            adders.emplace_back([&, a] {
+                const std::string source = "127.0.1." + std::to_string(a + 1);
+                for (int port = 1 + round * 20000; !stop; ++port) {
+                    if (add(addTarget("Jam", port, 0, 4), source.c_str()).status != 200)
+                        continue;
+                    ok[a].push_back(source + ":" + std::to_string(port));
+                    ++total;
+                }
+            });
+        bool deleted = false;
+        if (round == 0)
+            deleted = exchange(getRequest("/delete.php"), "127.0.2.1").status == 200;
+        // Read its output while the adds run: a full pipe would hold fbzmaster.
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (total < 300 && std::chrono::steady_clock::now() < deadline)
+            master->outputLines();
+        master->kill();
+        stop = true;
+        for (auto& adder : adders)
+            adder.join();
+        for (const auto& mine : ok)
+            answered.insert(mine.begin(), mine.end());
+        ASSERT_GT(total, 0);
+
+        master = std::make_unique<MasterProcess>(dir.file("list.db"), roomy);
+        ASSERT_TRUE(master->listening());
+        std::set<std::string> listed;
+        for (const ServerListEntry& entry : listedServers())
+            listed.insert(entry.address);
+        std::vector<std::string> lost;
+        std::set_difference(answered.begin(), answered.end(), listed.begin(), listed.end(),
+                            std::back_inserter(lost));
+        EXPECT_TRUE(lost.empty()) << lost.size() << " of " << answered.size()
+                                  << " answered adds were lost, the first " << lost.front();
+        EXPECT_EQ(listed.count("127.0.2.1:7000"), 0u) << "an answered delete came back";
+        if (round == 0) {
+            EXPECT_TRUE(deleted);
+        }
+    }
 }
 
 // ---- hostile requests -----------------------------------------------------------------------

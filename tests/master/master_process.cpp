@@ -68,6 +68,13 @@ int MasterProcess::stop()
     return process_->waitForExit();
 }
 
+void MasterProcess::kill()
+{
+    process_->signal(SIGKILL);
+    process_->waitForExit();
+    listening_ = false;
+}
+
 int MasterProcess::waitForLine(const std::string& line, std::size_t from, int timeoutMs)
 {
     return process_->waitForOutput(line, from, timeoutMs);

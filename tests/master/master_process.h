@@ -27,6 +27,8 @@ class MasterProcess
     bool listening() const { return listening_; }
     // Stops it with SIGTERM; its exit code (-1 when it did not end in time).
     int stop();
+    // Ends it with SIGKILL, as a crash or a power cut of the process would, and waits for it.
+    void kill();
     // Waits for a line of its standard output, from `from` on; its index or -1.
     int waitForLine(const std::string& line, std::size_t from = 0, int timeoutMs = kWaitMs);
     std::vector<std::string> outputLines() { return process_->outputLines(); }

@@ -21,7 +21,7 @@ class Routing : public ::testing::Test
         return answerRequest(service, {method, version, target, ipv4, kPeer, kNowMs}, redirect);
     }
 
-    MasterService service{StoreLimits{}, [](const std::string&) {}, nullptr};
+    MasterService service{StoreLimits{}, [](const std::string&) {}, ChangeLog{}};
     std::string redirect;
 };
 
@@ -87,7 +87,7 @@ TEST_F(Routing, ABrokenEscapeIsAnsweredWithWhatIsWrong)
 
 TEST_F(Routing, FullListAnswersUnavailable)
 {
-    MasterService full{StoreLimits{16, 1}, [](const std::string&) {}, nullptr};
+    MasterService full{StoreLimits{16, 1}, [](const std::string&) {}, ChangeLog{}};
     auto add = [&](std::uint32_t peer) {
         return answerRequest(full,
                              {"GET", "HTTP/1.1",
