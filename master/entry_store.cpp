@@ -86,6 +86,14 @@ std::int64_t nextExpiryMs(const EntryStore& store, std::int64_t ageMs)
     return next;
 }
 
+std::string addressText(std::uint32_t address)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", (address >> 24) & 0xFF, (address >> 16) & 0xFF,
+                  (address >> 8) & 0xFF, address & 0xFF);
+    return text;
+}
+
 std::string endpointText(const EntryKey& key)
 {
     char text[32];

@@ -55,6 +55,8 @@ std::size_t entriesOfAddress(const EntryStore& store, std::uint32_t address);
 
 // "a.b.c.d:port".
 std::string endpointText(const EntryKey& key);
+// "a.b.c.d".
+std::string addressText(std::uint32_t address);
 
 // The body of the list reply: "-list-", a line feed, then one line per entry,
 // "address:port players maxplayers version name", each ended by a line feed.

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace fbz
 {
@@ -37,17 +38,68 @@ void forgetRequest(void*, MHD_Connection*, void** requestContext, MHD_RequestTer
     *requestContext = nullptr;
 }
 
+// The peer's IPv4 address in host byte order; nothing for any other kind of peer.
+std::optional<std::uint32_t> ipv4Address(const sockaddr* address)
+{
+    if (address == nullptr || address->sa_family != AF_INET)
+        return std::nullopt;
+    sockaddr_in peer{};
+    std::memcpy(&peer, address, sizeof peer);
+    return ntohl(peer.sin_addr.s_addr);
+}
+
+std::optional<std::uint32_t> peerOf(MHD_Connection* connection)
+{
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    return info != nullptr ? ipv4Address(info->client_addr) : std::nullopt;
+}
+
+std::string refusalReason(Admission admission, const AdmissionLimits& limits)
+{
+    switch (admission) {
+    case Admission::AddressFull:
+        return "it holds " + std::to_string(limits.perAddress) + " connections";
+    case Admission::OnlyReservedLeft:
+        return "the last " + std::to_string(limits.reserved) +
+               " connections are kept for addresses that hold none";
+    case Admission::TableFull:
+        return std::to_string(limits.total) + " connections are open";
+    case Admission::Accepted:
+        break;
+    }
+    return "refused";
+}
+
+// Asked by the library before it takes a new connection.
+MHD_Result admitConnection(void* server, const sockaddr* address, socklen_t)
+{
+    auto& self = *static_cast<MasterHttpServer*>(server);
+    const std::uint32_t peer = ipv4Address(address).value_or(0);
+    const Admission admission = self.admission().check(peer);
+    if (admission == Admission::Accepted)
+        return MHD_YES;
+    self.service().refusals().refused(peer,
+                                      "refused a connection from " + addressText(peer) + ": " +
+                                          refusalReason(admission, self.admissionLimits()),
+                                      wallClockMs());
+    return MHD_NO;
+}
+
 void watchConnection(void* server, MHD_Connection* connection, void**,
                      MHD_ConnectionNotificationCode code)
 {
-    ConnectionWatchdog& watchdog = static_cast<MasterHttpServer*>(server)->watchdog();
+    auto& self = *static_cast<MasterHttpServer*>(server);
+    const std::uint32_t peer = peerOf(connection).value_or(0);
     if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+        self.admission().opened(peer);
         const MHD_ConnectionInfo* info =
             MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
         if (info != nullptr)
-            watchdog.opened(connection, info->connect_fd);
+            self.watchdog().opened(connection, info->connect_fd);
     } else {
-        watchdog.closed(connection);
+        self.admission().closed(peer);
+        self.watchdog().closed(connection);
     }
 }
 
@@ -86,14 +138,9 @@ MHD_Result answer(void* server, MHD_Connection* connection, const char*, const c
     request.version = version != nullptr ? version : "";
     request.target = context != nullptr ? std::string_view(context->target) : "";
     request.nowMs = wallClockMs();
-    const MHD_ConnectionInfo* info =
-        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-    if (info != nullptr && info->client_addr != nullptr &&
-        info->client_addr->sa_family == AF_INET) {
-        sockaddr_in peer{};
-        std::memcpy(&peer, info->client_addr, sizeof peer);
+    if (const std::optional<std::uint32_t> peer = peerOf(connection)) {
         request.peerIsIpv4 = true;
-        request.peerAddress = ntohl(peer.sin_addr.s_addr);
+        request.peerAddress = *peer;
     }
     return sendReply(connection,
                      answerRequest(self.service(), request, self.options().redirectHost));
@@ -102,7 +149,10 @@ MHD_Result answer(void* server, MHD_Connection* connection, const char*, const c
 } // namespace
 
 MasterHttpServer::MasterHttpServer(MasterService& service, const MasterOptions& options)
-    : service_(service), options_(options),
+    : service_(service),
+      options_(options), admissionLimits_{options.connectionLimit, options.connectionsPerAddress,
+                                          reservedConnections(options.connectionLimit)},
+      admission_(admissionLimits_),
       watchdog_(std::chrono::seconds(options.requestTimeoutSeconds), kConnectionLifetime)
 {
 }
@@ -119,13 +169,18 @@ bool MasterHttpServer::start(std::string& error)
     address.sin_port = htons(options_.listenPort);
     address.sin_addr.s_addr = htonl(options_.listenAddress);
     const unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG;
+    // The admission decides; the library's own caps only back it up, above the one connection
+    // per pool thread the admission may overshoot by. The library splits its total among the
+    // threads, so each thread's share must hold the whole table.
+    const unsigned threads = options_.threads;
+    const unsigned libraryTotal = (options_.connectionLimit + threads) * threads;
+    const unsigned libraryPerAddress = options_.connectionsPerAddress + threads;
     errno = 0;
     daemon_ = MHD_start_daemon(
-        flags, options_.listenPort, nullptr, nullptr, &answer, this, MHD_OPTION_SOCK_ADDR,
-        reinterpret_cast<const sockaddr*>(&address), MHD_OPTION_THREAD_POOL_SIZE,
-        static_cast<unsigned>(options_.threads), MHD_OPTION_CONNECTION_LIMIT,
-        static_cast<unsigned>(options_.connectionLimit), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
-        static_cast<unsigned>(options_.connectionsPerAddress), MHD_OPTION_CONNECTION_TIMEOUT,
+        flags, options_.listenPort, &admitConnection, this, &answer, this, MHD_OPTION_SOCK_ADDR,
+        reinterpret_cast<const sockaddr*>(&address), MHD_OPTION_THREAD_POOL_SIZE, threads,
+        MHD_OPTION_CONNECTION_LIMIT, libraryTotal, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+        libraryPerAddress, MHD_OPTION_CONNECTION_TIMEOUT,
         static_cast<unsigned>(options_.requestTimeoutSeconds), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
         kConnectionMemory, MHD_OPTION_URI_LOG_CALLBACK, &keepTarget, nullptr,
         MHD_OPTION_NOTIFY_COMPLETED, &forgetRequest, nullptr, MHD_OPTION_NOTIFY_CONNECTION,

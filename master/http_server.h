@@ -1,11 +1,12 @@
 #pragma once
 
 // The HTTP side of fbzmaster on libmicrohttpd: a pool of threads each with its own epoll
-// loop, limits on connections (in total and per address), on the memory of a request (a
+// loop, limits on connections (ConnectionAdmission), on the memory of a request (a
 // request line and headers beyond it get 414 or 431) and on idle time, plus the watchdog
 // that cuts slow senders. Every reply closes its connection: the game makes one request
 // per connection and reads some replies until the connection ends.
 
+#include "master/connection_admission.h"
 #include "master/connection_watchdog.h"
 #include "master/master_options.h"
 #include "master/master_service.h"
@@ -34,10 +35,14 @@ class MasterHttpServer
     MasterService& service() { return service_; }
     const MasterOptions& options() const { return options_; }
     ConnectionWatchdog& watchdog() { return watchdog_; }
+    ConnectionAdmission& admission() { return admission_; }
+    const AdmissionLimits& admissionLimits() const { return admissionLimits_; }
 
   private:
     MasterService& service_;
     const MasterOptions options_;
+    const AdmissionLimits admissionLimits_;
+    ConnectionAdmission admission_;
     ConnectionWatchdog watchdog_;
     MHD_Daemon* daemon_ = nullptr;
 };

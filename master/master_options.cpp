@@ -63,7 +63,8 @@ const char* const kMasterUsage =
     "  --per-address N            entries one address may hold (default 16)\n"
     "  --max-entries N            entries in total (default 10000)\n"
     "  --request-timeout SECONDS  time to send a request, and idle limit (default 10)\n"
-    "  --connections N            open connections at most (default 1000)\n"
+    "  --connections N            open connections at most (default 1000; the last tenth\n"
+    "                             is kept for addresses that hold none)\n"
     "  --per-ip-connections N     open connections of one address at most (default 32)\n"
     "  --threads N                request threads (default 2)\n";
 

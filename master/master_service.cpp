@@ -29,7 +29,8 @@ EntryChange removal(const EntryKey& key)
 } // namespace
 
 MasterService::MasterService(const StoreLimits& limits, LineLog log, ChangeLog changes)
-    : limits_(limits), log_(std::move(log)), changes_(std::move(changes)), nextExpiryMs_(kNever)
+    : limits_(limits), log_(std::move(log)), changes_(std::move(changes)), refusals_(log_),
+      nextExpiryMs_(kNever)
 {
 }
 
@@ -90,7 +91,8 @@ MasterService::AddAnswer MasterService::add(std::uint32_t address, const AddRequ
         std::lock_guard<std::mutex> lock(lock_);
         result = addEntry(store_, entry, limits_);
         if (result.outcome == AddOutcome::RefusedFull) {
-            log_("refused " + endpointText(entry.key) + ": the list is full");
+            refusals_.refused(address, "refused " + endpointText(entry.key) + ": the list is full",
+                              nowMs);
             return {result.outcome, true};
         }
         if (result.outcome == AddOutcome::ReplacedOldest) {
@@ -121,6 +123,7 @@ MasterService::RemoveAnswer MasterService::removeAddress(std::uint32_t address)
 
 void MasterService::expire(std::int64_t nowMs)
 {
+    refusals_.sweep(nowMs);
     std::lock_guard<std::mutex> lock(lock_);
     expireLocked(nowMs);
 }

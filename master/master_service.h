@@ -6,6 +6,7 @@
 
 #include "master/entry_change.h"
 #include "master/entry_store.h"
+#include "master/refusal_lines.h"
 #include "master/request_decoding.h"
 
 #include <cstdint>
@@ -34,8 +35,8 @@ class MasterService
         bool kept;
     };
 
-    // `log` receives one line per add, delete, expiry and replacement; `changes` every change
-    // to keep on disk (its parts may be empty).
+    // `log` receives one line per add, delete, expiry and replacement, and the refusal lines;
+    // `changes` every change to keep on disk (its parts may be empty).
     MasterService(const StoreLimits& limits, LineLog log, ChangeLog changes);
 
     // Entries read back at start-up: the newest are kept within the caps; those that have
@@ -51,6 +52,10 @@ class MasterService
     std::shared_ptr<const std::string> listBody(std::int64_t nowMs);
     std::size_t size() const;
 
+    // Lines about refused requests and connections go here, limited per address and second;
+    // expire() tells the counts held back.
+    RefusalLines& refusals() { return refusals_; }
+
   private:
     void expireLocked(std::int64_t nowMs);
     PendingWrite dropLocked(const EntryKey& key, const char* why);
@@ -61,6 +66,7 @@ class MasterService
     const StoreLimits limits_;
     LineLog log_;
     ChangeLog changes_;
+    RefusalLines refusals_;
     mutable std::mutex lock_;
     EntryStore store_;
     // The earliest time an entry may expire; before it, no scan is needed.

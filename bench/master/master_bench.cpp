@@ -4,7 +4,10 @@
 //   list and staticFile: back-to-back requests, one connection each, as the game makes them;
 //   pacedList and pacedStaticFile: 1,000 requests a second for 5 s, open loop, latency
 //     counted from each request's planned start (p50_ms, p99_ms, max_ms);
-//   refreshAdd: add requests of registered servers (the load of servers re-announcing).
+//   refreshAdd: add requests of registered servers (the load of servers re-announcing); each
+//     is answered once it is on disk.
+//   refusedAddFlood: adds to a full list from four addresses as fast as they are answered,
+//     with the bytes the refusals write to the log (log_bytes_per_min).
 // Run: build/<dir>/bench/master/master_bench (no root needed: it listens on a free port).
 
 #include "bench/master/bench_http.h"
@@ -259,10 +262,50 @@ void refreshAdd(benchmark::State& state)
     reportCommon(state);
 }
 
+// A list of one entry that refuses every other add, logging to a byte counter.
+struct FloodEnvironment {
+    FloodEnvironment()
+        : service(
+              fbz::StoreLimits{16, 1},
+              [this](const std::string& line) { logBytes += line.size() + 1; }, fbz::ChangeLog{})
+    {
+        options.listenAddress = INADDR_LOOPBACK;
+        options.listenPort = fbz::test::freePort();
+        options.threads = kServerThreads;
+        http = std::make_unique<fbz::MasterHttpServer>(service, options);
+        std::string error;
+        http->start(error);
+        fbz::bench::getOnce(fbz::bench::sourceAddress(0), options.listenPort, addTarget(0, 0));
+    }
+
+    std::atomic<std::size_t> logBytes{0};
+    fbz::MasterService service;
+    fbz::MasterOptions options;
+    std::unique_ptr<fbz::MasterHttpServer> http;
+};
+
+void refusedAddFlood(benchmark::State& state)
+{
+    static FloodEnvironment flood;
+    const std::uint32_t source = fbz::bench::sourceAddress(100 + state.thread_index());
+    const std::size_t bytesBefore = flood.logBytes;
+    const auto start = Clock::now();
+    std::uint32_t entry = 1;
+    for (auto _ : state)
+        fbz::bench::getOnce(source, flood.options.listenPort, addTarget(entry++ % 16, 0));
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    state.counters["refusals_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    if (state.thread_index() == 0)
+        state.counters["log_bytes_per_min"] =
+            static_cast<double>(flood.logBytes - bytesBefore) / seconds * 60;
+}
+
 BENCHMARK(list)->Threads(1)->Threads(4)->UseRealTime()->MinTime(2);
 BENCHMARK(staticFile)->Threads(1)->Threads(4)->UseRealTime()->MinTime(2);
 BENCHMARK(pacedList)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(pacedStaticFile)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(refreshAdd)->Threads(1)->Threads(4)->UseRealTime()->MinTime(2);
+BENCHMARK(refusedAddFlood)->Threads(4)->UseRealTime()->MinTime(3);
 
 } // namespace

@@ -280,6 +280,75 @@ TEST_F(FbzmasterTest, EveryAnsweredAddAndDeleteSurvivesAKill)
     }
 }
 
+// ---- floods ----------------------------------------------------------------------------------
+
+TEST_F(FbzmasterTest, RefusalsOfAFullListAreLoggedAFewASecondThenCounted)
+{
+    launch({"--max-entries", "1"});
+    ASSERT_EQ(add(addTarget("Only", 1, 0, 4)).status, 200);
+    constexpr int kRefused = 60;
+    for (int port = 2; port < 2 + kRefused; ++port)
+        ASSERT_EQ(add(addTarget("More", port, 0, 4), "127.0.0.30").status, 503);
+    // The count of the last second is told by the next sweep, within half a second of its end.
+    std::this_thread::sleep_for(1700ms);
+    int shown = 0;
+    int counted = 0;
+    int countLines = 0;
+    for (const std::string& line : master->outputLines()) {
+        if (line.rfind("refused 127.0.0.30:", 0) == 0 &&
+            line.find(": the list is full") != std::string::npos)
+            ++shown;
+        const std::string countPrefix = "127.0.0.30: ";
+        if (line.rfind(countPrefix, 0) == 0) {
+            counted += std::atoi(line.c_str() + countPrefix.size());
+            ++countLines;
+            EXPECT_NE(line.find(" more refusals in one second"), std::string::npos) << line;
+        }
+    }
+    EXPECT_EQ(shown + counted, kRefused) << "every refusal is shown or counted";
+    EXPECT_GT(countLines, 0);
+    EXPECT_LE(shown, 5 * (countLines + 1)) << "at most five lines of an address a second";
+}
+
+TEST_F(FbzmasterTest, IdleConnectionsThatFillTheTableLeaveRoomForOtherAddresses)
+{
+    // Five addresses hold eight idle connections each, what the table of 40 takes: the last
+    // four are kept for addresses that hold none, and a game server's add is answered at once.
+    launch({"--connections", "40", "--per-ip-connections", "8", "--request-timeout", "30"});
+    std::vector<int> idle;
+    for (int a = 1; a <= 5; ++a) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, ("127.0.3." + std::to_string(a)).c_str(), &local.sin_addr);
+        sockaddr_in remote{};
+        remote.sin_family = AF_INET;
+        remote.sin_port = htons(80);
+        ::inet_pton(AF_INET, kMasterAddress, &remote.sin_addr);
+        for (int c = 0; c < 8; ++c) {
+            const int connection = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            ASSERT_EQ(::bind(connection, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+            ASSERT_EQ(::connect(connection, reinterpret_cast<sockaddr*>(&remote), sizeof remote),
+                      0);
+            idle.push_back(connection);
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    std::this_thread::sleep_for(300ms);
+
+    const auto asked = std::chrono::steady_clock::now();
+    const RawReply reply =
+        exchange(getRequest(addTarget("Newcomer", 50505, 0, 4)), "127.0.3.99", 2000);
+    EXPECT_EQ(reply.status, 200) << "the add of an address that holds no connection";
+    const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - asked);
+    EXPECT_LT(tookMs.count(), 1000);
+    EXPECT_GE(master->waitForLine("refused a connection from 127.0.3.5: the last 4 connections "
+                                  "are kept for addresses that hold none"),
+              0);
+    for (int connection : idle)
+        ::close(connection);
+}
+
 // ---- hostile requests -----------------------------------------------------------------------
 
 struct HostileCase {

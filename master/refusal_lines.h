@@ -1,0 +1,48 @@
+#pragma once
+
+// Lines about refused requests and connections, limited per address and second, so a flood
+// cannot fill the log: the first kShownPerSecond of an address in a second are written as
+// they come, the rest are counted and told in one line once that second is over.
+//
+// Safe from any thread: the HTTP threads refuse, the housekeeping sweeps (under lock_).
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace fbz
+{
+
+class RefusalLines
+{
+  public:
+    using LineLog = std::function<void(const std::string&)>;
+
+    static constexpr std::size_t kShownPerSecond = 5;
+    static constexpr std::int64_t kWindowMs = 1000;
+
+    explicit RefusalLines(LineLog log);
+
+    // `line` about `address` (IPv4, host byte order) at `nowMs`.
+    void refused(std::uint32_t address, const std::string& line, std::int64_t nowMs);
+    // Tells the counts of seconds that are over and forgets their addresses.
+    void sweep(std::int64_t nowMs);
+
+  private:
+    struct Window {
+        std::int64_t startMs;
+        std::size_t shown;
+        std::size_t held;
+    };
+
+    void closeWindow(std::uint32_t address, const Window& window);
+
+    LineLog log_;
+    std::mutex lock_;
+    std::unordered_map<std::uint32_t, Window> windows_;
+};
+
+} // namespace fbz
