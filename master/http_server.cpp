@@ -8,6 +8,8 @@
 #include <netinet/in.h>
 
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -19,6 +21,9 @@ namespace
 
 // A request line and its headers must fit in this; the game's requests take under 300 bytes.
 constexpr std::size_t kConnectionMemory = 16 * 1024;
+// A message of the HTTP library is cut to this, terminator included.
+constexpr std::size_t kLibraryMessageSize = 512;
+constexpr char kLibraryKey[] = "HTTP library";
 // However slowly a client reads, a connection ends after this.
 constexpr std::chrono::seconds kConnectionLifetime{120};
 
@@ -79,8 +84,9 @@ MHD_Result admitConnection(void* server, const sockaddr* address, socklen_t)
     const Admission admission = self.admission().check(peer);
     if (admission == Admission::Accepted)
         return MHD_YES;
-    self.service().refusals().refused(peer,
-                                      "refused a connection from " + addressText(peer) + ": " +
+    const std::string from = addressText(peer);
+    self.service().refusals().refused(from,
+                                      "refused a connection from " + from + ": " +
                                           refusalReason(admission, self.admissionLimits()),
                                       wallClockMs());
     return MHD_NO;
@@ -146,13 +152,26 @@ MHD_Result answer(void* server, MHD_Connection* connection, const char*, const c
                      answerRequest(self.service(), request, self.options().redirectHost));
 }
 
+// The library's own messages (a peer that reset its connection, for one) come without an
+// address, so they share one key of the limited lines.
+void logLibraryMessage(void* server, const char* format, va_list arguments)
+{
+    char text[kLibraryMessageSize];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    std::string line(text);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    static_cast<MasterHttpServer*>(server)->libraryLines().refused(kLibraryKey, line,
+                                                                   wallClockMs());
+}
+
 } // namespace
 
 MasterHttpServer::MasterHttpServer(MasterService& service, const MasterOptions& options)
     : service_(service),
       options_(options), admissionLimits_{options.connectionLimit, options.connectionsPerAddress,
                                           reservedConnections(options.connectionLimit)},
-      admission_(admissionLimits_),
+      admission_(admissionLimits_), libraryLines_(writeErrorLine, "messages"),
       watchdog_(std::chrono::seconds(options.requestTimeoutSeconds), kConnectionLifetime)
 {
 }
@@ -184,7 +203,8 @@ bool MasterHttpServer::start(std::string& error)
         static_cast<unsigned>(options_.requestTimeoutSeconds), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
         kConnectionMemory, MHD_OPTION_URI_LOG_CALLBACK, &keepTarget, nullptr,
         MHD_OPTION_NOTIFY_COMPLETED, &forgetRequest, nullptr, MHD_OPTION_NOTIFY_CONNECTION,
-        &watchConnection, this, MHD_OPTION_END);
+        &watchConnection, this, MHD_OPTION_EXTERNAL_LOGGER, &logLibraryMessage, this,
+        MHD_OPTION_END);
     if (daemon_ == nullptr) {
         error = errno != 0 ? std::strerror(errno) : "the HTTP library could not start";
         return false;

@@ -10,6 +10,7 @@
 #include "master/connection_watchdog.h"
 #include "master/master_options.h"
 #include "master/master_service.h"
+#include "master/refusal_lines.h"
 
 #include <memory>
 #include <string>
@@ -36,6 +37,8 @@ class MasterHttpServer
     const MasterOptions& options() const { return options_; }
     ConnectionWatchdog& watchdog() { return watchdog_; }
     ConnectionAdmission& admission() { return admission_; }
+    // The HTTP library's messages, to standard error, limited like the refusal lines.
+    RefusalLines& libraryLines() { return libraryLines_; }
     const AdmissionLimits& admissionLimits() const { return admissionLimits_; }
 
   private:
@@ -43,6 +46,7 @@ class MasterHttpServer
     const MasterOptions options_;
     const AdmissionLimits admissionLimits_;
     ConnectionAdmission admission_;
+    RefusalLines libraryLines_;
     ConnectionWatchdog watchdog_;
     MHD_Daemon* daemon_ = nullptr;
 };

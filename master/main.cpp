@@ -20,15 +20,18 @@ constexpr int kExitCannotStart = 1;
 // How often expired entries are looked for when no request comes.
 constexpr long kHousekeepingNs = 500L * 1000 * 1000;
 
-// Waits for SIGINT or SIGTERM while expiring entries; the signals are blocked in every
-// thread, so only this wait takes them.
-void serveUntilStopped(fbz::MasterService& service, const sigset_t& stopSignals)
+// Waits for SIGINT or SIGTERM while expiring entries and telling the counts of held-back
+// log lines; the signals are blocked in every thread, so only this wait takes them.
+void serveUntilStopped(fbz::MasterService& service, fbz::MasterHttpServer& http,
+                       const sigset_t& stopSignals)
 {
     const timespec interval{0, kHousekeepingNs};
     for (;;) {
         if (sigtimedwait(&stopSignals, nullptr, &interval) > 0)
             return;
-        service.expire(fbz::wallClockMs());
+        const std::int64_t nowMs = fbz::wallClockMs();
+        service.expire(nowMs);
+        http.libraryLines().sweep(nowMs);
     }
 }
 
@@ -78,7 +81,7 @@ int main(int argc, char** argv)
     fbz::writeOutputLine("listening on " +
                          fbz::endpointText({options.listenAddress, options.listenPort}) + " with " +
                          std::to_string(service.size()) + " entries");
-    serveUntilStopped(service, stopSignals);
+    serveUntilStopped(service, http, stopSignals);
     http.stop();
     fbz::writeOutputLine("stopped");
     return 0;

@@ -29,8 +29,8 @@ EntryChange removal(const EntryKey& key)
 } // namespace
 
 MasterService::MasterService(const StoreLimits& limits, LineLog log, ChangeLog changes)
-    : limits_(limits), log_(std::move(log)), changes_(std::move(changes)), refusals_(log_),
-      nextExpiryMs_(kNever)
+    : limits_(limits), log_(std::move(log)), changes_(std::move(changes)),
+      refusals_(log_, "refusals"), nextExpiryMs_(kNever)
 {
 }
 
@@ -91,8 +91,8 @@ MasterService::AddAnswer MasterService::add(std::uint32_t address, const AddRequ
         std::lock_guard<std::mutex> lock(lock_);
         result = addEntry(store_, entry, limits_);
         if (result.outcome == AddOutcome::RefusedFull) {
-            refusals_.refused(address, "refused " + endpointText(entry.key) + ": the list is full",
-                              nowMs);
+            refusals_.refused(addressText(address),
+                              "refused " + endpointText(entry.key) + ": the list is full", nowMs);
             return {result.outcome, true};
         }
         if (result.outcome == AddOutcome::ReplacedOldest) {

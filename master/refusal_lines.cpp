@@ -1,19 +1,20 @@
 #include "master/refusal_lines.h"
 
-#include "master/entry_store.h"
-
 namespace fbz
 {
 
-RefusalLines::RefusalLines(LineLog log) : log_(std::move(log)) {}
+RefusalLines::RefusalLines(LineLog log, std::string what)
+    : log_(std::move(log)), what_(std::move(what))
+{
+}
 
-void RefusalLines::refused(std::uint32_t address, const std::string& line, std::int64_t nowMs)
+void RefusalLines::refused(const std::string& key, const std::string& line, std::int64_t nowMs)
 {
     std::lock_guard<std::mutex> lock(lock_);
-    auto [at, fresh] = windows_.try_emplace(address, Window{nowMs, 0, 0});
+    auto [at, fresh] = windows_.try_emplace(key, Window{nowMs, 0, 0});
     Window& window = at->second;
     if (!fresh && nowMs - window.startMs >= kWindowMs) {
-        closeWindow(address, window);
+        closeWindow(key, window);
         window = Window{nowMs, 0, 0};
     }
     if (window.shown < kShownPerSecond) {
@@ -37,11 +38,10 @@ void RefusalLines::sweep(std::int64_t nowMs)
     }
 }
 
-void RefusalLines::closeWindow(std::uint32_t address, const Window& window)
+void RefusalLines::closeWindow(const std::string& key, const Window& window)
 {
     if (window.held > 0)
-        log_(addressText(address) + ": " + std::to_string(window.held) +
-             " more refusals in one second");
+        log_(key + ": " + std::to_string(window.held) + " more " + what_ + " in one second");
 }
 
 } // namespace fbz

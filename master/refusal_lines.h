@@ -2,7 +2,8 @@
 
 // Lines about refused requests and connections, limited per address and second, so a flood
 // cannot fill the log: the first kShownPerSecond of an address in a second are written as
-// they come, the rest are counted and told in one line once that second is over.
+// they come, the rest are counted and told in one line once that second is over. (The HTTP
+// library's own messages name no address; they are limited the same way under one key.)
 //
 // Safe from any thread: the HTTP threads refuse, the housekeeping sweeps (under lock_).
 
@@ -24,10 +25,11 @@ class RefusalLines
     static constexpr std::size_t kShownPerSecond = 5;
     static constexpr std::int64_t kWindowMs = 1000;
 
-    explicit RefusalLines(LineLog log);
+    // The count line reads "KEY: N more WHAT in one second"; `what` is a plural ("refusals").
+    RefusalLines(LineLog log, std::string what);
 
-    // `line` about `address` (IPv4, host byte order) at `nowMs`.
-    void refused(std::uint32_t address, const std::string& line, std::int64_t nowMs);
+    // `line` about `key` (an address, as text) at `nowMs`.
+    void refused(const std::string& key, const std::string& line, std::int64_t nowMs);
     // Tells the counts of seconds that are over and forgets their addresses.
     void sweep(std::int64_t nowMs);
 
@@ -38,11 +40,12 @@ class RefusalLines
         std::size_t held;
     };
 
-    void closeWindow(std::uint32_t address, const Window& window);
+    void closeWindow(const std::string& key, const Window& window);
 
     LineLog log_;
+    const std::string what_;
     std::mutex lock_;
-    std::unordered_map<std::uint32_t, Window> windows_;
+    std::unordered_map<std::string, Window> windows_;
 };
 
 } // namespace fbz

@@ -310,6 +310,43 @@ TEST_F(FbzmasterTest, RefusalsOfAFullListAreLoggedAFewASecondThenCounted)
     EXPECT_LE(shown, 5 * (countLines + 1)) << "at most five lines of an address a second";
 }
 
+TEST_F(FbzmasterTest, ConnectionsResetMidReplyAreLoggedAFewASecondThenCounted)
+{
+    // Each list request is reset before its reply is read: the HTTP library reports the failed
+    // send, and a churn of them must not write one line each.
+    launch();
+    ASSERT_EQ(add(addTarget("Listed", 1, 0, 4)).status, 200);
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(80);
+    ::inet_pton(AF_INET, kMasterAddress, &remote.sin_addr);
+    const std::string request = getRequest("/list2.php");
+    for (int i = 0; i < 1500; ++i) {
+        const int connection = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_EQ(::connect(connection, reinterpret_cast<sockaddr*>(&remote), sizeof remote), 0);
+        ::send(connection, request.data(), request.size(), MSG_NOSIGNAL);
+        const linger reset{1, 0};
+        ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        ::close(connection);
+    }
+    std::this_thread::sleep_for(1700ms);
+    int shown = 0;
+    int counted = 0;
+    int countLines = 0;
+    const std::string countPrefix = "HTTP library: ";
+    for (const std::string& line : master->errorLines()) {
+        if (line.rfind(countPrefix, 0) == 0) {
+            counted += std::atoi(line.c_str() + countPrefix.size());
+            ++countLines;
+            EXPECT_NE(line.find(" more messages in one second"), std::string::npos) << line;
+        } else {
+            ++shown;
+        }
+    }
+    EXPECT_GT(shown + counted, 5) << "the resets were reported";
+    EXPECT_LE(shown, 5 * (countLines + 1)) << "at most five lines a second";
+}
+
 TEST_F(FbzmasterTest, IdleConnectionsThatFillTheTableLeaveRoomForOtherAddresses)
 {
     // Five addresses hold eight idle connections each, what the table of 40 takes: the last

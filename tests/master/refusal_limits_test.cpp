@@ -1,6 +1,7 @@
 // What keeps floods from fbzmaster's log and table: refusal lines limited per address and
 // second, and the connections kept for addresses that hold none.
 #include "master/connection_admission.h"
+#include "master/entry_store.h"
 #include "master/refusal_lines.h"
 
 #include <gtest/gtest.h>
@@ -23,12 +24,13 @@ class RefusalLinesTest : public ::testing::Test
     void refuse(std::uint32_t address, int count, std::int64_t nowMs)
     {
         for (int i = 0; i < count; ++i)
-            refusals.refused(
-                address, "refused " + std::to_string(address) + " #" + std::to_string(i), nowMs);
+            refusals.refused(addressText(address),
+                             "refused " + std::to_string(address) + " #" + std::to_string(i),
+                             nowMs);
     }
 
     std::vector<std::string> lines;
-    RefusalLines refusals{[this](const std::string& line) { lines.push_back(line); }};
+    RefusalLines refusals{[this](const std::string& line) { lines.push_back(line); }, "refusals"};
 };
 
 TEST_F(RefusalLinesTest, TheFirstFewOfASecondAreShownAndTheRestCounted)
