@@ -194,17 +194,18 @@ bool MasterHttpServer::start(std::string& error)
     const unsigned threads = options_.threads;
     const unsigned libraryTotal = (options_.connectionLimit + threads) * threads;
     const unsigned libraryPerAddress = options_.connectionsPerAddress + threads;
+    // The logger comes first, so the library's messages about the later options reach it too.
     errno = 0;
     daemon_ = MHD_start_daemon(
-        flags, options_.listenPort, &admitConnection, this, &answer, this, MHD_OPTION_SOCK_ADDR,
+        flags, options_.listenPort, &admitConnection, this, &answer, this,
+        MHD_OPTION_EXTERNAL_LOGGER, &logLibraryMessage, this, MHD_OPTION_SOCK_ADDR,
         reinterpret_cast<const sockaddr*>(&address), MHD_OPTION_THREAD_POOL_SIZE, threads,
         MHD_OPTION_CONNECTION_LIMIT, libraryTotal, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
         libraryPerAddress, MHD_OPTION_CONNECTION_TIMEOUT,
         static_cast<unsigned>(options_.requestTimeoutSeconds), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
         kConnectionMemory, MHD_OPTION_URI_LOG_CALLBACK, &keepTarget, nullptr,
         MHD_OPTION_NOTIFY_COMPLETED, &forgetRequest, nullptr, MHD_OPTION_NOTIFY_CONNECTION,
-        &watchConnection, this, MHD_OPTION_EXTERNAL_LOGGER, &logLibraryMessage, this,
-        MHD_OPTION_END);
+        &watchConnection, this, MHD_OPTION_END);
     if (daemon_ == nullptr) {
         error = errno != 0 ? std::strerror(errno) : "the HTTP library could not start";
         return false;

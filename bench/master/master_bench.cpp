@@ -6,6 +6,8 @@
 //     counted from each request's planned start (p50_ms, p99_ms, max_ms);
 //   refreshAdd: add requests of registered servers (the load of servers re-announcing); each
 //     is answered once it is on disk.
+//   newcomerBesideFullTable: 32 addresses hold 32 idle connections each, more than the table
+//     of 1,000 takes; the latency of adds from addresses that hold none (newcomer_*_ms).
 //   refusedAddFlood: adds to a full list from four addresses as fast as they are answered,
 //     with the bytes the refusals write to the log (log_bytes_per_min).
 // Run: build/<dir>/bench/master/master_bench (no root needed: it listens on a free port).
@@ -262,6 +264,54 @@ void refreshAdd(benchmark::State& state)
     reportCommon(state);
 }
 
+int idleConnection(std::uint32_t source, std::uint16_t port)
+{
+    const int connection = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(source);
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(port);
+    remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(connection, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    ::connect(connection, reinterpret_cast<sockaddr*>(&remote), sizeof remote);
+    return connection;
+}
+
+void newcomerBesideFullTable(benchmark::State& state)
+{
+    constexpr std::uint32_t kHoldingAddresses = 32;
+    constexpr std::uint32_t kHeldEach = 32;
+    constexpr int kNewcomers = 10;
+    Environment& env = environment();
+    for (auto _ : state) {
+        std::vector<int> idle;
+        for (std::uint32_t a = 0; a < kHoldingAddresses; ++a)
+            for (std::uint32_t c = 0; c < kHeldEach; ++c)
+                idle.push_back(
+                    idleConnection(fbz::bench::sourceAddress(40000 + a), env.options.listenPort));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::vector<double> latencyMs;
+        int failures = 0;
+        for (int n = 0; n < kNewcomers; ++n) {
+            const auto asked = Clock::now();
+            if (fbz::bench::getOnce(fbz::bench::sourceAddress(45000 + n), env.options.listenPort,
+                                    addTarget(static_cast<std::uint32_t>(n), 1)) <= 0)
+                ++failures;
+            latencyMs.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - asked).count());
+        }
+        for (int connection : idle)
+            ::close(connection);
+        state.counters["newcomer_p50_ms"] = percentile(latencyMs, 0.5);
+        state.counters["newcomer_max_ms"] = percentile(latencyMs, 1.0);
+        state.counters["failures"] = failures;
+        // Let the table drain before the next benchmark.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+}
+
 // A list of one entry that refuses every other add, logging to a byte counter.
 struct FloodEnvironment {
     FloodEnvironment()
@@ -306,6 +356,7 @@ BENCHMARK(staticFile)->Threads(1)->Threads(4)->UseRealTime()->MinTime(2);
 BENCHMARK(pacedList)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(pacedStaticFile)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(refreshAdd)->Threads(1)->Threads(4)->UseRealTime()->MinTime(2);
+BENCHMARK(newcomerBesideFullTable)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(refusedAddFlood)->Threads(4)->UseRealTime()->MinTime(3);
 
 } // namespace
