@@ -310,25 +310,17 @@ TEST_F(FbzmasterTest, RefusalsOfAFullListAreLoggedAFewASecondThenCounted)
     EXPECT_LE(shown, 5 * (countLines + 1)) << "at most five lines of an address a second";
 }
 
-TEST_F(FbzmasterTest, ConnectionsResetMidReplyAreLoggedAFewASecondThenCounted)
+TEST_F(FbzmasterTest, TheHttpLibrarysMessagesAreLoggedAFewASecondThenCounted)
 {
-    // Each list request is reset before its reply is read: the HTTP library reports the failed
-    // send, and a churn of them must not write one line each.
+    // The HTTP library reports each request whose headers outgrow a connection's memory (and
+    // each peer that resets its connection mid-reply): a flood of them must not write one line
+    // each.
     launch();
-    ASSERT_EQ(add(addTarget("Listed", 1, 0, 4)).status, 200);
-    sockaddr_in remote{};
-    remote.sin_family = AF_INET;
-    remote.sin_port = htons(80);
-    ::inet_pton(AF_INET, kMasterAddress, &remote.sin_addr);
-    const std::string request = getRequest("/list2.php");
-    for (int i = 0; i < 1500; ++i) {
-        const int connection = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        ASSERT_EQ(::connect(connection, reinterpret_cast<sockaddr*>(&remote), sizeof remote), 0);
-        ::send(connection, request.data(), request.size(), MSG_NOSIGNAL);
-        const linger reset{1, 0};
-        ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-        ::close(connection);
-    }
+    constexpr int kOversized = 30;
+    const std::string oversized =
+        "GET /list2.php HTTP/1.1\r\nX: " + std::string(64 * 1024, 'x') + "\r\n\r\n";
+    for (int i = 0; i < kOversized; ++i)
+        ASSERT_EQ(exchange(oversized).status, 431);
     std::this_thread::sleep_for(1700ms);
     int shown = 0;
     int counted = 0;
@@ -343,7 +335,7 @@ TEST_F(FbzmasterTest, ConnectionsResetMidReplyAreLoggedAFewASecondThenCounted)
             ++shown;
         }
     }
-    EXPECT_GT(shown + counted, 5) << "the resets were reported";
+    EXPECT_EQ(shown + counted, kOversized) << "every message is shown or counted";
     EXPECT_LE(shown, 5 * (countLines + 1)) << "at most five lines a second";
 }
 
