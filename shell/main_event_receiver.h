@@ -40,6 +40,7 @@ class MainEventReceiver : public irr::IEventReceiver
     void quitGame();
     void joinListedServer();
     void connectClient(const char* host, int port);
+    void showLobby();
     int portFromBox() const;
     bool startOwnServer(std::unique_ptr<GameServer> server, bool lanOnly,
                         const std::string& failure);

@@ -59,6 +59,20 @@ bool MainEventReceiver::startOwnServer(std::unique_ptr<GameServer> server, bool 
     return false;
 }
 
+// The pointer has not moved, but it is over the lobby now: the element under it is looked up
+// again, so a tooltip of the Multiplayer page does not stay over the lobby's chat.
+void MainEventReceiver::showLobby()
+{
+    showInFront(lobby());
+    irr::SEvent moved{};
+    moved.EventType = irr::EET_MOUSE_INPUT_EVENT;
+    moved.MouseInput.Event = irr::EMIE_MOUSE_MOVED;
+    const irr::core::position2di pointer = game_.device->getCursorControl()->getPosition();
+    moved.MouseInput.X = pointer.X;
+    moved.MouseInput.Y = pointer.Y;
+    game_.guiEnvironment->postEventFromUser(moved);
+}
+
 // A new connection starts with an empty lobby: only the server's record is kept, and
 // nothing of another server's chat.
 void MainEventReceiver::connectClient(const char* host, int port)
@@ -89,7 +103,7 @@ void MainEventReceiver::hostGame()
     match_.connected = 1;
     match_.hosting = 1;
     lobby().addChatLine(L">Connecting...");
-    showInFront(lobby());
+    showLobby();
 }
 
 void MainEventReceiver::joinServer()
@@ -100,7 +114,7 @@ void MainEventReceiver::joinServer()
     connectClient(address, portFromBox());
     match_.connected = 1;
     lobby().addChatLine(L">Connecting...");
-    showInFront(lobby());
+    showLobby();
 }
 
 // The connection and the own server end; the multiplayer page can start again.

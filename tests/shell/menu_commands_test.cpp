@@ -19,6 +19,7 @@
 
 #include <sys/stat.h>
 
+#include <cwchar>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -423,6 +424,45 @@ TEST_F(MenuCommands, ANewConnectionShowsNothingOfTheLastLobby)
         CHECK_IN_GAME(post(game, MenuCommand::JoinServer));
         CHECK_IN_GAME(std::wstring(lobby.chatLog()->getText()) == L"\n>Connecting...");
         CHECK_IN_GAME(lobby.playersTable()->getRowCount() == 0);
+        post(game, MenuCommand::LeaveLobby);
+    });
+}
+
+// The engine's tooltip is a static text on the GUI root.
+bool tooltipShown(Game& game, const wchar_t* text)
+{
+    for (irr::gui::IGUIElement* child : game.guiEnvironment->getRootGUIElement()->getChildren())
+        if (child->getType() == irr::gui::EGUIET_STATIC_TEXT &&
+            std::wcscmp(child->getText(), text) == 0)
+            return true;
+    return false;
+}
+
+TEST_F(MenuCommands, ATooltipOfTheMultiplayerPageLeavesWhenTheLobbyShows)
+{
+    inGame([](Game& game, std::FILE* failures) {
+        // The player rests the pointer on Start, whose tooltip shows, and starts.
+        irr::gui::IGUIElement* start = game.mainMenu->startButton();
+        game.mainMenu->setVisible(true);
+        start->getParent()->setVisible(true);
+        game.mainMenu->bringToFront(start->getParent());
+        const irr::core::position2di centre = start->getAbsolutePosition().getCenter();
+        game.device->getCursorControl()->setPosition(centre);
+        irr::SEvent moved{};
+        moved.EventType = irr::EET_MOUSE_INPUT_EVENT;
+        moved.MouseInput.Event = irr::EMIE_MOUSE_MOVED;
+        moved.MouseInput.X = centre.X;
+        moved.MouseInput.Y = centre.Y;
+        game.guiEnvironment->postEventFromUser(moved);
+        const wchar_t* tip = start->getToolTipText().c_str();
+        CHECK_IN_GAME(frameUntil(game, [&] { return tooltipShown(game, tip); }));
+
+        game.mainMenu->ipEdit()->setText(L"127.0.0.1");
+        game.mainMenu->portEdit()->setText(std::to_wstring(freePort()).c_str());
+        CHECK_IN_GAME(post(game, MenuCommand::JoinServer));
+        runFrame(true, game);
+        CHECK_IN_GAME(game.mainMenu->lobby()->isVisible());
+        CHECK_IN_GAME(!tooltipShown(game, tip));
         post(game, MenuCommand::LeaveLobby);
     });
 }
