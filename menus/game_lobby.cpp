@@ -387,7 +387,10 @@ void GameLobby::setSongInstruments(std::int32_t difficulty, const bool (&availab
 
 void GameLobby::showLobbySong(const wchar_t* songName, std::int32_t difficulty)
 {
-    songName_->setText(songName != nullptr ? songName : L"");
+    irr::gui::IGUISkin* skin = Environment->getSkin();
+    const std::wstring shown = drawableText(skin != nullptr ? skin->getFont() : nullptr,
+                                            songName != nullptr ? songName : L"");
+    songName_->setText(shown.c_str());
     if (difficulty >= 0 && difficulty < kDifficultyNameCount)
         difficultyText_->setText(kDifficultyNames[difficulty]);
 }

@@ -233,11 +233,11 @@ void GUIDirOpenDialog::showFolder(const std::string& folder)
     const irr::s32 icon = static_cast<irr::s32>(skin->getIcon(irr::gui::EGDI_DIRECTORY));
     const irr::video::SColor text = listTextColor(*skin);
     for (const std::string& name : listRows_) {
-        const irr::u32 row = directoryList_->addItem(toWide(name.c_str()).c_str(), icon);
+        const irr::u32 row = directoryList_->addItem(drawable(name).c_str(), icon);
         directoryList_->setItemOverrideColor(row, irr::gui::EGUI_LBC_TEXT, text);
         directoryList_->setItemOverrideColor(row, irr::gui::EGUI_LBC_ICON, text);
     }
-    pathText_->setText(toWide(folder_.c_str()).c_str());
+    pathText_->setText(drawable(folder_).c_str());
     // A path longer than its box shows its end, where the folder's own name is.
     const bool tooLong = pathText_->getTextWidth() > pathText_->getAbsolutePosition().getWidth();
     pathText_->setTextAlignment(tooLong ? irr::gui::EGUIA_LOWERRIGHT : irr::gui::EGUIA_UPPERLEFT,
@@ -248,6 +248,12 @@ void GUIDirOpenDialog::startIn(const char* folder)
 {
     const std::string walked = walkedPath(folder_, folder);
     showFolder(fileSystem_->changeWorkingDirectoryTo(walked.c_str()) ? walked : folder_);
+}
+
+std::wstring GUIDirOpenDialog::drawable(const std::string& name) const
+{
+    irr::gui::IGUISkin* skin = Environment->getSkin();
+    return drawableText(skin != nullptr ? skin->getFont() : nullptr, toWide(name.c_str()));
 }
 
 std::string GUIDirOpenDialog::selectedPath() const
@@ -370,7 +376,7 @@ void GUIDirOpenDialog::chooseSong(const irr::io::path& directory, Click click)
     fileName_ = toWide(directory.c_str());
     const std::wstring caption =
         std::wstring(click == Click::Single ? kSelectedCaption : kPlayingCaption) +
-        toWide(lastPathComponent(directory).c_str());
+        drawable(lastPathComponent(directory).c_str());
     setText(caption.c_str());
     const std::string narrow = directory.c_str();
     showRatings(narrow);

@@ -88,6 +88,8 @@ class GUIDirOpenDialog : public irr::gui::IGUIFileOpenDialog
     void fillLevelBox(std::int32_t instrument);
     void storeRating(irr::s32 valueIndex, irr::gui::IGUIComboBox* box);
     void showFolder(const std::string& folder);
+    // A folder name or path as the skin's font can show it.
+    std::wstring drawable(const std::string& name) const;
     // The path of the directory list's selected entry, as the player walked to it; empty
     // without a selection.
     std::string selectedPath() const;

@@ -9,6 +9,7 @@ namespace
 
 // Brightness 0 to 255 above which a colour counts as light.
 constexpr irr::f32 kLightLuminance = 128.0f;
+constexpr wchar_t kMissingGlyph = L'?';
 
 bool isLight(const irr::video::SColor& color)
 {
@@ -37,6 +38,22 @@ irr::video::SColor listTextColor(const irr::gui::IGUISkin& skin)
     if (isLight(text) && isLight(skin.getColor(irr::gui::EGDC_3D_HIGH_LIGHT)))
         return skin.getColor(irr::gui::EGDC_3D_DARK_SHADOW);
     return text;
+}
+
+std::wstring drawableText(irr::gui::IGUIFont* font, const std::wstring& text)
+{
+    if (font == nullptr || font->getType() != irr::gui::EGFT_BITMAP)
+        return text;
+    auto* bitmap = static_cast<irr::gui::IGUIFontBitmap*>(font);
+    // The engine draws a character it lacks with the space's glyph.
+    const wchar_t space = L' ';
+    const irr::u32 blank = bitmap->getSpriteNoFromChar(&space);
+    std::wstring drawable = text;
+    for (wchar_t& c : drawable) {
+        if (c != space && bitmap->getSpriteNoFromChar(&c) == blank)
+            c = kMissingGlyph;
+    }
+    return drawable;
 }
 
 } // namespace fbz

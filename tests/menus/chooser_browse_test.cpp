@@ -5,6 +5,7 @@
 #include "menus/chooser_layout.h"
 
 #include <algorithm>
+#include <clocale>
 #include <fstream>
 
 namespace fbz::test
@@ -223,6 +224,26 @@ TEST_F(Chooser, FolderNamesAreListedAsTheyAreAndTheRootHasNoWayUp)
     const std::vector<std::wstring> atRoot = listed();
     EXPECT_EQ(std::count(atRoot.begin(), atRoot.end(), L".."), 0);
     EXPECT_EQ(std::count(atRoot.begin(), atRoot.end(), L"tmp"), 1) << "names without the '/'";
+}
+
+// A name in a script the font has no glyphs for (here CJK) shows a mark for each character
+// it cannot draw, never as a shorter name; the song's folder keeps its own name.
+TEST_F(Chooser, CharactersTheFontLacksShowAsMarks)
+{
+    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    const std::string song = addSong("\xE6\x97\xA5\xE6\x9C\xAC Live", {{0}, {}});
+    openChooser();
+    EXPECT_EQ(listed(), (std::vector<std::wstring>{L"..", L"?? Live"}));
+    chooser->directoryList()->setSelected(1);
+    irr::SEvent event;
+    event.EventType = irr::EET_GUI_EVENT;
+    event.GUIEvent.Caller = chooser->directoryList();
+    event.GUIEvent.Element = nullptr;
+    event.GUIEvent.EventType = irr::gui::EGET_LISTBOX_CHANGED;
+    chooser->OnEvent(event);
+    EXPECT_STREQ(chooser->getText(), L"Selected ?? Live");
+    EXPECT_EQ(std::string(chooser->getDirectoryName().c_str()), song);
+    std::setlocale(LC_ALL, "C");
 }
 
 TEST(ChooserCaption, NamesASongByTheTextAfterItsLastSeparator)
