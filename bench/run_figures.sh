@@ -18,7 +18,7 @@ for run in 1 2 3; do
         xvfb-run -a -s "$screen" "$dir/bench/gameplay/highway_bench" \
             --benchmark_filter='OneHighway|PiP' 2>&1 | rows
         echo "-- start-up, game of $dir"
-        FBZ_STARTUP_GAME="$dir/shell/fretblaze" xvfb-run -a -s "$screen" \
+        FBZ_STARTUP_GAME="$(cd "$dir" && pwd)/shell/fretblaze" xvfb-run -a -s "$screen" \
             "$build/bench/shell/startup_bench" 2>&1 | rows
     done
     echo "-- relay"
