@@ -10,6 +10,7 @@
 #include "gameplay/stage.h"
 #include "gameplay/theme.h"
 #include "menus/game_lobby.h"
+#include "menus/song_results.h"
 #include "persistence/song_database.h"
 
 #include <irrlicht.h>
@@ -106,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     Scene& s = scene();
     s.reset();
-    MatchView view{*s.lobby, s.play, *s.songs, s.waitingForStart, s.menuActive};
+    SongResults results;
+    MatchView view{*s.lobby, s.play, *s.songs, s.waitingForStart, s.menuActive, results};
     std::size_t at = 0;
     while (at + 2 <= size) {
         const std::uint8_t sender = data[at];

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gameplay/song_timeline.h"
+
 #include <irrlicht.h>
 
 #include <cstdint>
@@ -53,6 +55,8 @@ struct PlayResources {
     SoundStream* otherStem = nullptr;
     double speedMultiplier = 1.0; // effective, at least 1.0
     double songClock = 0.0;       // seconds since the lead-in started
+    // The local player's hits and misses along the song, in song time (from the audio start).
+    SongTimeline timeline;
 };
 
 } // namespace fbz

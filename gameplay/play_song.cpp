@@ -166,6 +166,12 @@ void waitForSlowerPlayers(PlayResources& resources, const Chart& chart, const So
     resources.device->run();
 }
 
+// The score of the frame just judged, at its song time (negative during the lead-in).
+void noteTimeline(PlayResources& resources, double songSeconds)
+{
+    noteFrame(resources.timeline, resources.localStage->highway.score, songSeconds);
+}
+
 void leadIn(PlayResources& resources, Chart& chart, SongTiming& timing, NoteRelease& release)
 {
     const float leadInStart = static_cast<float>(timerSeconds(resources.device));
@@ -182,6 +188,7 @@ void leadIn(PlayResources& resources, Chart& chart, SongTiming& timing, NoteRele
         releaseDueNotes(resources, chart, timing, release);
         keepHighwaysOnTime(resources, timing);
         renderFrame(resources, true);
+        noteTimeline(resources, resources.songClock - leadInLength);
         if (timing.tickPosition >= timing.leadTicks)
             break;
     }
@@ -227,6 +234,7 @@ void playToTheEnd(PlayResources& resources, Chart& chart, SongTiming& timing, No
         if (!resources.device->run())
             break;
         renderFrame(resources, true);
+        noteTimeline(resources, resources.songClock - audioOffset);
     }
 }
 
@@ -256,6 +264,7 @@ ScoreRecord* playSong(bool cooperative, PlayResources& resources, bool connected
         playerStem->errorVolume = resources.errorVolume;
     resources.songClock = 0.0;
     resources.cooperative = cooperative ? 1 : 0;
+    startTimeline(resources.timeline);
 
     SongTiming timing = startTiming(chart.tempoMap, speedMultiplier, chart.ticksPerBeat);
     resources.speedMultiplier = timing.speedMultiplier;

@@ -385,6 +385,12 @@ void GUIDirOpenDialog::chooseSong(const irr::io::path& directory, Click click)
         startPreview();
 }
 
+void GUIDirOpenDialog::refreshSongInfo()
+{
+    if (!chosenDirectory_.empty())
+        showRatings(chosenDirectory_.c_str());
+}
+
 void GUIDirOpenDialog::showRatings(const std::string& directory)
 {
     if (songDatabase_->registerSong(directory) == 0) {

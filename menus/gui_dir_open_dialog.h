@@ -54,6 +54,8 @@ class GUIDirOpenDialog : public irr::gui::IGUIFileOpenDialog
     // Plays the song, guitar, bass and drums stems of the chosen directory and enables Mute.
     void startPreview();
     void stopPreview();
+    // Shows the chosen song's best scores and ratings as the song database has them now.
+    void refreshSongInfo();
     SongDatabase& songDatabase() { return *songDatabase_; }
     // Stores a song's score in a highscore slot (kept when above the best); when the song is
     // the chosen one, its best scores show at once.

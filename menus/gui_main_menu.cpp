@@ -5,6 +5,7 @@
 #include "menus/game_lobby.h"
 #include "menus/gui_controls_dialog.h"
 #include "menus/gui_dir_open_dialog.h"
+#include "menus/gui_results_screen.h"
 #include "menus/gui_server_list.h"
 #include "menus/menu_command.h"
 #include "menus/menu_ids.h"
@@ -136,6 +137,9 @@ bool GUIMainMenu::onButton(irr::s32 id)
     case menu_id::kMultiplayer:
         toggleServerList();
         return false;
+    case kResultsContinueId:
+        continueFromResults();
+        return true;
     default:
         return false;
     }
@@ -156,6 +160,17 @@ bool GUIMainMenu::onStart()
     startButton_->setEnabled(false);
     postMenuCommand(*this, hosting ? MenuCommand::HostGame : MenuCommand::JoinServer);
     return false;
+}
+
+void GUIMainMenu::continueFromResults()
+{
+    resultsScreen_->setVisible(false);
+    const SongResults* results = resultsScreen_->results();
+    if (results != nullptr && results->inMatch)
+        return;
+    songChooser_->refreshSongInfo();
+    songChooser_->setVisible(false);
+    toggleSongChooser();
 }
 
 void GUIMainMenu::applyModeRule()

@@ -23,6 +23,7 @@ struct Theme;
 class GameLobby;
 class GUIControlsDialog;
 class GUIDirOpenDialog;
+class GUIResultsScreen;
 class GUIServerList;
 class MasterServerClient;
 class ServerListRetrieval;
@@ -46,6 +47,7 @@ class GUIMainMenu : public irr::gui::IGUIElement
 
     GUIDirOpenDialog* songChooser() const { return songChooser_; }
     GameLobby* lobby() const { return lobby_; }
+    GUIResultsScreen* resultsScreen() const { return resultsScreen_; }
     GUIServerList* serverList() const { return serverList_; }
     irr::gui::IGUIComboBox* modeBox() const { return modeBox_; }
     irr::gui::IGUIEditBox* ipEdit() const { return ipEdit_; }
@@ -69,12 +71,15 @@ class GUIMainMenu : public irr::gui::IGUIElement
     void buildButtonPanel(const Theme& theme);
     void buildSettingsWindow(const std::vector<DisplayMode>& videoModes);
     void buildMultiplayerWindow();
-    void placeDialogs(sound::System* soundSystem);
+    void placeDialogs(sound::System* soundSystem, const Theme& theme,
+                      irr::video::ITexture* background);
     irr::gui::IGUIStaticText* addLabel(const wchar_t* text, const irr::core::recti& rectangle,
                                        irr::gui::IGUIElement* parent);
 
     bool onButton(irr::s32 id);
     bool onStart();
+    // After the results: a song alone goes back to the chooser, a match to its lobby.
+    void continueFromResults();
     void applyModeRule();
     void toggleSongChooser();
     void toggleServerList();
@@ -90,6 +95,7 @@ class GUIMainMenu : public irr::gui::IGUIElement
     GUIDirOpenDialog* songChooser_ = nullptr;
     GUIControlsDialog* controlsDialog_ = nullptr;
     GameLobby* lobby_ = nullptr;
+    GUIResultsScreen* resultsScreen_ = nullptr;
     GUIServerList* serverList_ = nullptr;
     irr::gui::IGUITab* buttonPanel_ = nullptr;
     irr::gui::IGUIButton* singleplayerButton_ = nullptr;

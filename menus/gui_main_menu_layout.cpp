@@ -6,6 +6,7 @@
 #include "menus/game_lobby.h"
 #include "menus/gui_controls_dialog.h"
 #include "menus/gui_dir_open_dialog.h"
+#include "menus/gui_results_screen.h"
 #include "menus/gui_server_list.h"
 #include "menus/menu_ids.h"
 #include "menus/server_list_retrieval.h"
@@ -81,7 +82,7 @@ GUIMainMenu::GUIMainMenu(sound::System* soundSystem, const std::vector<DisplayMo
     const irr::s32 h = AbsoluteRect.getHeight();
     serverList_->setRelativePosition(recti(w / 2 - 200, h / 2 - 150, w / 2 + 200, h / 2 + 150));
     buildMultiplayerWindow();
-    placeDialogs(soundSystem);
+    placeDialogs(soundSystem, theme, backgroundTexture);
 }
 
 GUIMainMenu::~GUIMainMenu()
@@ -90,6 +91,7 @@ GUIMainMenu::~GUIMainMenu()
     songChooser_->drop();
     controlsDialog_->drop();
     lobby_->drop();
+    resultsScreen_->drop();
 }
 
 void GUIMainMenu::installSkin(const Theme& theme)
@@ -225,7 +227,8 @@ void GUIMainMenu::buildMultiplayerWindow()
         addSpin(Environment, recti(100, 100, 140, 120), window, 0, 1.0f, 63.0f, 1.0f, 4.0f);
 }
 
-void GUIMainMenu::placeDialogs(sound::System* soundSystem)
+void GUIMainMenu::placeDialogs(sound::System* soundSystem, const Theme& theme,
+                               irr::video::ITexture* background)
 {
     const irr::s32 w = AbsoluteRect.getWidth();
     const irr::s32 h = AbsoluteRect.getHeight();
@@ -240,6 +243,16 @@ void GUIMainMenu::placeDialogs(sound::System* soundSystem)
 
     lobby_ = new GameLobby(Environment, this);
     lobby_->setVisible(false);
+
+    // Over everything, the lobby included.
+    ResultsLook look;
+    if (!theme.noteSets.empty()) {
+        look.hit = firstSetColor(theme.noteSets, 0);
+        look.miss = firstSetColor(theme.noteSets, 1);
+    }
+    look.highlight = theme.menuColors[irr::gui::EGDC_HIGH_LIGHT].value_or(look.highlight);
+    look.background = background;
+    resultsScreen_ = new GUIResultsScreen(Environment, this, settings_, look);
 }
 
 } // namespace fbz

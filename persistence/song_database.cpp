@@ -6,6 +6,7 @@
 
 #include <irrlicht.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -155,6 +156,16 @@ void SongDatabase::updateEntry(const std::string& directory, int valueIndex, int
                     encodeSongEntry(id, narrowToUtf16(directory), entry.values));
     if (!writeSnapshot())
         std::fprintf(stderr, "Could not rewrite %s\n", path_.c_str());
+}
+
+std::int32_t SongDatabase::bestScore(const std::string& directory, int valueIndex) const
+{
+    std::uint32_t id = 0;
+    SongEntry entry;
+    if (valueIndex < 0 || valueIndex >= kSongRatingIndex || !songIdOfDirectory(directory, id) ||
+        !findEntry(id, entry))
+        return 0;
+    return std::max<std::int32_t>(0, entry.values[valueIndex]);
 }
 
 bool SongDatabase::findSongDirectory(std::uint32_t id, char* directory, std::size_t width) const

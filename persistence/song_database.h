@@ -41,6 +41,10 @@ class SongDatabase
     // score, index 8 or 9 (song and game-play rating) always; the entry moves to the end.
     void updateEntry(const std::string& directory, int valueIndex, int value);
 
+    // The best score stored in value index 0 to 7 for the song in `directory`; 0 when the
+    // song has no entry or no score there.
+    std::int32_t bestScore(const std::string& directory, int valueIndex) const;
+
     // The stored directory of a song id, in a field of `width` bytes, NUL included.
     bool findSongDirectory(std::uint32_t id, char* directory, std::size_t width = kPathSize) const;
 

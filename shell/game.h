@@ -2,6 +2,8 @@
 
 #include "shell/match_state.h"
 
+#include "menus/song_results.h"
+
 #include "persistence/game_settings.h"
 #include "platform/display/display_modes.h"
 #include "platform/sound/sound_system.h"
@@ -60,6 +62,7 @@ struct Game {
     std::vector<DisplayMode> displayModes;
     GUIMainMenu* mainMenu = nullptr; // the menu screen, a child of the GUI root
     MatchState matchState;
+    SongResults songResults; // of the last song, shown after it and filled by the match
     irr::IEventReceiver* inGameReceiver = nullptr; // none until a song is set up
     MatchHooks* matchHooks = nullptr;              // the songs' line to the match
     MainEventReceiver* mainReceiver = nullptr;

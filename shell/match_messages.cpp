@@ -12,6 +12,7 @@
 #include "menus/game_lobby.h"
 #include "menus/gui_dir_open_dialog.h"
 #include "menus/gui_main_menu.h"
+#include "menus/song_results.h"
 #include "net/messages.h"
 #include "persistence/code_page_text.h"
 #include "persistence/song_database.h"
@@ -87,6 +88,12 @@ void onEndOfSongReport(std::uint8_t sender, const std::uint8_t* message, MatchSt
     view.lobby.addChatLine(
         L"%ls: Score: %d Accuracy: %f",
         {name.c_str(), truncatedScore(fields.score), accuracyPercent(fields.hits, fields.judged)});
+    // The server's own id sends notices, never results.
+    if (sender == kServerId)
+        return;
+    ScoreRecord record;
+    readScoreRecord(message, record);
+    recordResult(view.results, sender, name, record);
 }
 
 void onText(std::uint8_t sender, const std::uint8_t* message, MatchState& state, MatchView& view)
@@ -162,6 +169,7 @@ void onPlayerLeft(const std::uint8_t* message, MatchState& state, MatchView& vie
     if (id != kServerId)
         state.players.erase(id);
     view.lobby.removePlayerRow(id);
+    forgetPlayer(view.results, id);
     // The song goes on without the player's highway.
     if (Stage* stage = otherStage(view.play, id))
         stage->setVisible(false);
@@ -366,9 +374,12 @@ void handleMessage(const Frame& frame, MatchState& state, MatchView& view)
 
 MatchView matchView(Game& game)
 {
-    return MatchView{*game.mainMenu->lobby(), *game.playResources,
-                     game.mainMenu->songChooser()->songDatabase(), game.waitingForStart,
-                     game.mainMenu->menuActive};
+    return MatchView{*game.mainMenu->lobby(),
+                     *game.playResources,
+                     game.mainMenu->songChooser()->songDatabase(),
+                     game.waitingForStart,
+                     game.mainMenu->menuActive,
+                     game.songResults};
 }
 
 void handleReceivedFrames(Game& game)

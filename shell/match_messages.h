@@ -12,6 +12,7 @@ namespace fbz
 
 class GameLobby;
 class SongDatabase;
+struct SongResults;
 struct Game;
 struct MatchState;
 struct PlayResources;
@@ -23,6 +24,7 @@ struct MatchView {
     SongDatabase& songs;
     bool& waitingForStart; // the play phase waits for the server's go while set
     bool& menuActive;      // clearing it ends the menu phase
+    SongResults& results;  // of the song being played or just played
 };
 
 // Applies one frame (sender byte, message id, body). A frame that is not exactly one whole

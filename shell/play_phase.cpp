@@ -3,6 +3,7 @@
 // highscore is stored and the result reported; the menus come back.
 #include "shell/client_match_hooks.h"
 #include "shell/game.h"
+#include "shell/main_event_receiver.h"
 #include "shell/match_state.h"
 #include "shell/score_message.h"
 
@@ -16,6 +17,8 @@
 #include "menus/game_lobby.h"
 #include "menus/gui_dir_open_dialog.h"
 #include "menus/gui_main_menu.h"
+#include "menus/gui_results_screen.h"
+#include "menus/song_results.h"
 #include "net/messages.h"
 #include "persistence/code_page_text.h"
 #include "persistence/song_database.h"
@@ -224,10 +227,67 @@ int highscoreSlot(const Game& game)
     return game.settings.instrument == kGuitar ? difficulty : difficulty + kSlotsPerInstrument;
 }
 
+// The song's name on the results screen: its folder's.
+std::wstring songTitle(const SongSetup& setup)
+{
+    const std::string directory = setup.directory;
+    const std::size_t slash = directory.rfind('/');
+    return toWide((slash == std::string::npos ? directory : directory.substr(slash + 1)).c_str());
+}
+
+// Single play is a match on the own one-slot server; anything else is a match with others.
+bool playingAlone(const MatchState& state)
+{
+    return state.server && state.server->name() == kSinglePlayerServerName;
+}
+
+// Everybody the song is played with, the local player first, before any report can arrive.
+void startResults(Game& game, const SongSetup& setup)
+{
+    const MatchState& state = match(game);
+    const std::uint8_t own = ownId(state);
+    std::vector<PlayerResult> players;
+    PlayerResult local;
+    local.id = own;
+    local.name = toWide(game.settings.playerName);
+    local.instrument = game.settings.instrument;
+    local.own = true;
+    players.push_back(local);
+    const bool alone = playingAlone(state);
+    if (!alone) {
+        for (const auto& [id, record] : state.players) {
+            if (id == kServerId || id == own)
+                continue;
+            PlayerResult other;
+            other.id = id;
+            for (const char* c = record.name; *c != '\0'; ++c)
+                other.name.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*c)));
+            other.instrument = record.instrument;
+            players.push_back(other);
+        }
+    }
+    startSongResults(game.songResults, songTitle(setup), game.settings.instrument,
+                     game.settings.difficulty, !alone, setup.cooperative, std::move(players));
+}
+
+void showResults(Game& game, const ScoreRecord& result, std::int32_t previousBest)
+{
+    SongResults& results = game.songResults;
+    results.previousBest = previousBest;
+    results.timeline = game.playResources->timeline;
+    results.songSeconds = std::max(0.0, results.timeline.lastSeconds);
+    recordResult(results, ownId(match(game)), toWide(game.settings.playerName), result);
+    game.mainMenu->resultsScreen()->show(results);
+}
+
 void reportResult(Game& game, const SongSetup& setup, const ScoreRecord& result)
 {
     const std::int32_t score = truncatedScore(result.score);
-    game.mainMenu->songChooser()->storeHighscore(setup.directory, highscoreSlot(game), score);
+    GUIDirOpenDialog& chooser = *game.mainMenu->songChooser();
+    const std::int32_t previousBest =
+        chooser.songDatabase().bestScore(setup.directory, highscoreSlot(game));
+    chooser.storeHighscore(setup.directory, highscoreSlot(game), score);
+    showResults(game, result, previousBest);
     if (result.judged <= 0)
         return;
     const std::wstring name = toWide(game.settings.playerName);
@@ -282,6 +342,7 @@ int runPlayPhase(Game& game)
         return 0;
     }
     hideMenu(game);
+    startResults(game, setup);
     sendWatchPlay(game, true);
     ScoreRecord* result = play(game, setup);
     sendWatchPlay(game, false);

@@ -26,6 +26,10 @@ constexpr auto kSettle = std::chrono::milliseconds(500);
 constexpr auto kIntoTheSong = std::chrono::seconds(5);
 // The server is killed once the song is well under way.
 constexpr auto kBeforeTheServerEnds = std::chrono::seconds(2);
+// The results screen takes no strum or Return in its first second.
+constexpr auto kResultsGrace = std::chrono::milliseconds(1500);
+constexpr int kCleoHits = 3;
+constexpr int kCleoJudged = 9;
 
 // fbzds on a free port, LAN only.
 struct DedicatedServer {
@@ -87,11 +91,12 @@ class ScriptedPlayer
     {
         loggedIn = client_.login("Cleo") != 0;
     }
-    ~ScriptedPlayer()
+    ~ScriptedPlayer() { stop(); }
+    // Ends the song: the reports stop and the end-of-song report goes out.
+    void finish()
     {
-        running_ = false;
-        if (thread_.joinable())
-            thread_.join();
+        stop();
+        client_.send(scoreFrame(0, MessageId::EndOfSongReport, score_, kCleoHits, kCleoJudged));
     }
     // After the leader chose the song.
     void haveSongAndGoReady()
@@ -109,11 +114,10 @@ class ScriptedPlayer
             if (client_.readUntil(MessageId::SynchStart, kSongSeconds * 1000).empty())
                 return;
             client_.send(byteFrame(0, MessageId::WatchPlay, 1));
-            double score = 0;
             std::uint8_t step = 0;
             while (running_) {
-                score += 50;
-                client_.send(scoreFrame(0, MessageId::ScoreReport, score, step, step));
+                score_ += 50;
+                client_.send(scoreFrame(0, MessageId::ScoreReport, score_, step, step));
                 client_.send(byteFrame(0, MessageId::FretEvent, step % 10));
                 ++step;
                 client_.readFrame(100);
@@ -123,7 +127,15 @@ class ScriptedPlayer
     bool loggedIn = false;
 
   private:
+    void stop()
+    {
+        running_ = false;
+        if (thread_.joinable())
+            thread_.join();
+    }
+
     TestClient client_;
+    double score_ = 0; // written by the playing thread until it is joined
     std::atomic<bool> running_{true};
     std::thread thread_;
 };
@@ -176,6 +188,26 @@ TEST_P(NetworkMatch, TwoPlayersOnTheDedicatedServerPlayTheLeadersSong)
 
     playBoth(ann, bob, "guit_very_easy", cooperative ? "bass_very_easy" : "guit_very_easy",
              cooperative ? "" : "network_match.png");
+    if (cleo)
+        cleo->finish();
+
+    // Both games show every player's result, ranked the same: the rankings look alike pixel
+    // for pixel once the last report is in.
+    const std::size_t rows = cooperative ? 2 : 3;
+    ASSERT_TRUE(ann.waitForResults(kMenuSeconds, rows, cooperative));
+    ASSERT_TRUE(bob.waitForResults(kMenuSeconds, rows, cooperative));
+    const bool sameRanking = waitUntil(
+        [&] {
+            const std::vector<unsigned long> seen = ann.rankingPixels(rows, cooperative);
+            return !seen.empty() && seen == bob.rankingPixels(rows, cooperative);
+        },
+        kMenuSeconds);
+    std::this_thread::sleep_for(kResultsGrace);
+    ann.picture(cooperative ? "network_results_cooperative.png" : "network_results.png");
+    bob.picture(cooperative ? "network_results_cooperative_bob.png" : "network_results_bob.png");
+    EXPECT_TRUE(sameRanking);
+    ann.hands->tap("Return");
+    bob.hands->tap("Return");
     EXPECT_TRUE(ann.waitForLobby(kMenuSeconds));
     EXPECT_TRUE(bob.waitForLobby(kMenuSeconds));
     std::this_thread::sleep_for(kSettle);
@@ -216,6 +248,10 @@ TEST(VanishingServer, ASongWhoseServerEndsPlaysToItsEndAndKeepsItsHighscore)
         waitUntil([&] { return ann.folder.highscore("guit_very_easy") > 0; }, kSongSeconds);
     ann.stopStrumming();
     EXPECT_TRUE(scored) << ann.folder.read("stdout.txt");
+    // The results of a match with nobody else to report: one row.
+    EXPECT_TRUE(ann.waitForResults(kMenuSeconds, 1));
+    std::this_thread::sleep_for(kResultsGrace);
+    ann.hands->tap("Return");
     EXPECT_TRUE(ann.waitForLobby(kMenuSeconds));
     EXPECT_TRUE(contains(ann.folder.read("stdout.txt"), "All done!"));
     std::this_thread::sleep_for(kSettle);

@@ -2,6 +2,8 @@
 
 #include "tests/support/recording_log.h"
 
+#include "menus/results_layout.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -45,12 +47,18 @@ bool Player::start()
         return false;
     std::this_thread::sleep_for(kSettle);
     panelColor_ = hands->pixel(kPanelBackground.x, kPanelBackground.y);
+    backgroundAtChooser_ = hands->pixel(kChooserCaption.x, kChooserCaption.y);
     return true;
 }
 
 bool Player::menuShown()
 {
     return hands->pixel(kPanelBackground.x, kPanelBackground.y) == panelColor_;
+}
+
+bool Player::chooserShown()
+{
+    return hands->pixel(kChooserCaption.x, kChooserCaption.y) != backgroundAtChooser_;
 }
 
 bool Player::lobbyShown()
@@ -67,6 +75,28 @@ bool waitFor(const std::function<bool()>& shown, int timeoutSeconds)
 }
 
 } // namespace
+
+// The results panel's title bar, near its left end, in the theme's caption colour.
+bool Player::resultsShown(std::size_t rankingRows, bool bandTotal)
+{
+    const ResultsLayout at = resultsLayout(kScreenWidth, kScreenHeight, rankingRows, bandTotal);
+    const irr::core::recti& panel = at.panel;
+    return hands->pixel(panel.UpperLeftCorner.X + kResultsCaptionProbe.x,
+                        panel.UpperLeftCorner.Y + kResultsCaptionProbe.y) == kResultsCaptionColor;
+}
+
+bool Player::waitForResults(int timeoutSeconds, std::size_t rankingRows, bool bandTotal)
+{
+    return waitFor([&] { return resultsShown(rankingRows, bandTotal); }, timeoutSeconds);
+}
+
+std::vector<unsigned long> Player::rankingPixels(std::size_t rankingRows, bool bandTotal)
+{
+    const ResultsLayout at = resultsLayout(kScreenWidth, kScreenHeight, rankingRows, bandTotal);
+    const irr::core::recti ranking = at.ranking + at.panel.UpperLeftCorner;
+    return hands->region(ranking.UpperLeftCorner.X, ranking.UpperLeftCorner.Y, ranking.getWidth(),
+                         ranking.getHeight());
+}
 
 bool Player::waitForMenu(int timeoutSeconds)
 {

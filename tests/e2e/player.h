@@ -31,9 +31,17 @@ class Player
     // The menu's button panel is on the screen (it is hidden while a song plays).
     bool menuShown();
     bool waitForMenu(int timeoutSeconds);
+    // The song chooser is on the screen (its title bar hides the background there).
+    bool chooserShown();
     // The lobby window is on the screen.
     bool lobbyShown();
     bool waitForLobby(int timeoutSeconds);
+    // The results screen is on the screen, laid out for `rankingRows` players (none after a
+    // song alone) and a band total in a cooperative match.
+    bool resultsShown(std::size_t rankingRows = 0, bool bandTotal = false);
+    bool waitForResults(int timeoutSeconds, std::size_t rankingRows = 0, bool bandTotal = false);
+    // The ranking's pixels on the results screen, as resultsShown lays it out.
+    std::vector<unsigned long> rankingPixels(std::size_t rankingRows, bool bandTotal);
     // Chooses the only song of the songs folder in the open song chooser, `downs` entries
     // below the first difficulty, and presses OK.
     void chooseSong(int downs = 0);
@@ -56,6 +64,7 @@ class Player
 
   private:
     unsigned long panelColor_ = 0;
+    unsigned long backgroundAtChooser_ = 0; // the menu's background where the chooser opens
     std::atomic<bool> strumming_{false};
     std::thread strummer_;
 };

@@ -9,6 +9,8 @@ namespace fbz::test
 using xdriver::kComboRowHeight;
 using xdriver::kMultiplayerButton;
 using xdriver::kPanelBackground;
+using xdriver::kResultsCaptionColor;
+using xdriver::kResultsCaptionProbe;
 using xdriver::kSingleplayerButton;
 using xdriver::Place;
 

@@ -1,6 +1,7 @@
 // A person plays a song alone: Singleplayer, the song, a difficulty, OK; the song plays to
-// its end under scripted frets and strums; the best score lands in song_db.xml; the menu
-// comes back; closing the window ends the game with 0.
+// its end under scripted frets and strums; the best score lands in song_db.xml; the results
+// screen shows it, and Continue (Return) opens the song chooser again; closing the window
+// ends the game with 0.
 #include "tests/e2e/player.h"
 #include "tests/support/child_process.h"
 #include "tests/support/held_port.h"
@@ -18,6 +19,8 @@ namespace
 constexpr int kMenuSeconds = 60;
 constexpr int kSongSeconds = 90;
 constexpr int kExitSeconds = 30;
+// The results screen takes no strum or Return in its first second.
+constexpr auto kResultsGrace = std::chrono::milliseconds(1500);
 
 bool waitForHighscore(const GameFolder& folder, const std::string& slot, int timeoutSeconds)
 {
@@ -30,7 +33,7 @@ bool waitForHighscore(const GameFolder& folder, const std::string& slot, int tim
     return false;
 }
 
-TEST(SinglePlay, ASongPlayedAloneStoresItsHighscoreAndReturnsToTheMenu)
+TEST(SinglePlay, ASongPlayedAloneStoresItsHighscoreShowsItsResultsAndReturnsToTheChooser)
 {
     Player player;
     player.folder.addSong("Green Notes");
@@ -48,12 +51,21 @@ TEST(SinglePlay, ASongPlayedAloneStoresItsHighscoreAndReturnsToTheMenu)
     EXPECT_EQ(player.folder.highscore("guit_very_easy"), 0);
     EXPECT_EQ(player.folder.highscore("bass_very_easy"), 0);
 
-    EXPECT_TRUE(player.waitForMenu(kMenuSeconds));
-    // The strum key in the menu starts nothing: no button of the hidden chooser keeps the focus.
+    const bool results = player.waitForResults(kMenuSeconds);
+    std::this_thread::sleep_for(kResultsGrace);
+    player.picture("single_results.png");
+    ASSERT_TRUE(results);
+    EXPECT_FALSE(player.menuShown()); // the results cover the menu
+    player.hands->tap("Return");
+    ASSERT_TRUE(player.waitForMenu(kMenuSeconds));
+    EXPECT_FALSE(player.resultsShown());
+    EXPECT_TRUE(player.chooserShown());
+    // The strum key in the chooser starts nothing: no button keeps the focus.
     player.hands->tap("Return");
     player.hands->tap("Return");
     std::this_thread::sleep_for(std::chrono::seconds(2));
     EXPECT_TRUE(player.menuShown());
+    EXPECT_TRUE(player.chooserShown());
     EXPECT_EQ(player.close(kExitSeconds), 0) << player.folder.read("error.log");
 }
 

@@ -7,6 +7,7 @@
 
 #include "gameplay/play_resources.h"
 #include "menus/game_lobby.h"
+#include "menus/song_results.h"
 #include "net/messages.h"
 #include "persistence/song_database.h"
 #include "server/game_server.h"
@@ -60,6 +61,7 @@ class MatchFixture : public ::testing::Test
     MatchState state;
     bool waitingForStart = false;
     bool menuActive = true;
+    SongResults results;
     MatchView view;
 
     std::unique_ptr<GameServer> server;

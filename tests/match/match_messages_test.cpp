@@ -230,6 +230,38 @@ TEST_F(MatchMessages, EndOfSongReportWithoutJudgedNotesShowsZeroAccuracy)
     EXPECT_EQ(state.players.count(9), 0u);
 }
 
+TEST_F(MatchMessages, EndOfSongReportsReachTheSongsResultsAndLeaversAreNotWaitedFor)
+{
+    playerInfo(3, "Other", false, kGuitar);
+    playerInfo(4, "Gone", false, kGuitar);
+    PlayerResult own;
+    own.id = 1;
+    own.own = true;
+    PlayerResult other;
+    other.id = 3;
+    PlayerResult gone;
+    gone.id = 4;
+    startSongResults(results, L"Song", 0, 0, true, false, {own, other, gone});
+    Message report;
+    ScoreFields fields;
+    fields.score = 812.5;
+    fields.hits = 90;
+    fields.judged = 120;
+    fields.bestStreak = 40;
+    makeScore(report, MessageId::EndOfSongReport, fields);
+    deliver(3, report);
+    deliver(kServerId, report); // the server sends notices, never results
+    byteMessage(kServerId, MessageId::PlayerLeft, 4);
+    ASSERT_EQ(results.players.size(), 2u);
+    const PlayerResult& reported = results.players[1];
+    EXPECT_TRUE(reported.reported);
+    EXPECT_EQ(reported.name, L"Other");
+    EXPECT_DOUBLE_EQ(reported.record.score, 812.5);
+    const std::int32_t best = reported.record.bestStreak;
+    EXPECT_EQ(best, 40);
+    EXPECT_EQ(lastChatLine(), L">Gone disconnected");
+}
+
 TEST_F(MatchMessages, PlayerLeftDuringASongHidesThatHighway)
 {
     playerInfo(3, "Other", false, kGuitar);

@@ -9,6 +9,7 @@
 #include "platform/display/display_modes.h"
 #include "tools/fbzshot/back_buffer.h"
 #include "tools/fbzshot/lobby_shots.h"
+#include "tools/fbzshot/results_shots.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,8 +40,10 @@ void playerSettings(GameSettings& settings)
 }
 
 void openPage(const std::string& page, GUIMainMenu& menu, gui::IGUIEnvironment* environment,
-              const std::string& scratch)
+              const std::string& scratch, SongResults& results)
 {
+    if (page == "results" || page == "results-match")
+        openResultsPage(menu, results, page == "results-match");
     if (page == "chooser")
         openChooserPage(menu, scratch);
     if (page == "lobby")
@@ -78,7 +81,8 @@ int shootMenu(const char* page, const char* gameDir, const char* output, u32 wid
 {
     const std::string which = page;
     if (which != "settings" && which != "multiplayer" && which != "controls" &&
-        which != "serverlist" && which != "chooser" && which != "lobby") {
+        which != "serverlist" && which != "chooser" && which != "lobby" && which != "results" &&
+        which != "results-match") {
         std::cerr << "fbzshot: unknown menu page " << which << "\n";
         return 2;
     }
@@ -102,6 +106,7 @@ int shootMenu(const char* page, const char* gameDir, const char* output, u32 wid
     // asks for; its song chooser keeps a song database in the working directory, which
     // is a scratch folder here rather than the game folder.
     environment->getFont("data/guifont.xml");
+    environment->getFont("data/font.xml");
     video::ITexture* background = driver->getTexture("data/menu.jpg");
     char scratch[] = "/tmp/fbzshot_XXXXXX";
     if (mkdtemp(scratch) == nullptr || chdir(scratch) != 0) {
@@ -115,7 +120,8 @@ int shootMenu(const char* page, const char* gameDir, const char* output, u32 wid
     auto* menu = new GUIMainMenu(nullptr, modes, environment, environment->getRootGUIElement(),
                                  &settings, theme, background);
     menu->loadSettingsIntoMenu();
-    openPage(which, *menu, environment, scratch);
+    SongResults results;
+    openPage(which, *menu, environment, scratch, results);
 
     video::IImage* shot = nullptr;
     for (int frame = 0; frame < 3 && device->run(); ++frame) {

@@ -7,6 +7,7 @@
 
 #include "charts/chart.h"
 #include "gameplay/song_timing.h"
+#include "menus/results_layout.h"
 
 #include <chrono>
 #include <cstdint>
@@ -28,6 +29,9 @@ using Clock = std::chrono::steady_clock;
 // The screen make-tour-pictures gives the display; the game's first config.xml opens a window
 // of the display's size.
 constexpr int kWindowWidth = 1024;
+constexpr int kWindowHeight = 768;
+// The results screen takes no strum or Return in its first second.
+constexpr auto kResultsGrace = std::chrono::milliseconds(1500);
 // The song and the part played: the chooser lists "..", then the demo songs by name.
 constexpr const char* kSong = "ember-road";
 constexpr int kSongRow = 2;
@@ -124,6 +128,13 @@ class Tour
   private:
     bool picture(const char* name) { return hands_.picture(outputDir_ + "/" + name); }
     bool menuShown() { return hands_.pixel(panel_.x, panel_.y) == panelColor_; }
+    bool resultsShown()
+    {
+        const irr::core::recti panel = resultsLayout(kWindowWidth, kWindowHeight, 0, false).panel;
+        return hands_.pixel(panel.UpperLeftCorner.X + xdriver::kResultsCaptionProbe.x,
+                            panel.UpperLeftCorner.Y + xdriver::kResultsCaptionProbe.y) ==
+               xdriver::kResultsCaptionColor;
+    }
     bool startGame();
     bool chooseSong();
     bool playSong();
@@ -197,13 +208,18 @@ bool Tour::playSong()
     return taken || fail("cannot write the pictures of the song");
 }
 
+// The results screen, then Continue (Return): the chooser again, the song still selected,
+// with its new best score.
 bool Tour::showResults()
 {
-    if (!waitFor([this] { return menuShown(); }, kSongEndSeconds))
-        return fail("the menu did not come back after the song");
-    if (!clickAndSee(hands_, xdriver::kSingleplayerButton, chooser_.caption))
-        return fail("the song chooser did not open again");
-    hands_.click(chooser_.entry(kSongRow).x, chooser_.entry(kSongRow).y);
+    if (!waitFor([this] { return resultsShown(); }, kSongEndSeconds))
+        return fail("the results did not show after the song");
+    std::this_thread::sleep_for(kResultsGrace);
+    if (!picture("tour-results-screen.png"))
+        return fail("cannot write tour-results-screen.png");
+    hands_.tap("Return");
+    if (!waitFor([this] { return menuShown(); }, kStepSeconds))
+        return fail("Continue did not bring the song chooser back");
     std::this_thread::sleep_for(kSettle);
     return picture("tour-results.png") || fail("cannot write tour-results.png");
 }

@@ -15,6 +15,11 @@ constexpr Place kMultiplayerButton{80, 50};
 constexpr Place kQuitButton{80, 110};
 constexpr Place kPanelBackground{80, 35}; // between the first two buttons
 
+// In the results panel's title bar, near its left end, where the bar has this colour with
+// the game's theme.
+constexpr Place kResultsCaptionProbe{6, 4};
+constexpr unsigned long kResultsCaptionColor = 0xAF501A;
+
 // The directory list's rows are this many pixels apart.
 constexpr int kListRowHeight = 18;
 // An open combo box lists its items under it, one row this tall each.

@@ -142,6 +142,21 @@ unsigned long XInput::pixel(int x, int y)
     return value;
 }
 
+std::vector<unsigned long> XInput::region(int x, int y, int width, int height)
+{
+    XImage* image = XGetImage(display_, window_, x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return {};
+    std::vector<unsigned long> pixels;
+    pixels.reserve(static_cast<std::size_t>(width) * height);
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            pixels.push_back(XGetPixel(image, column, row) & kRgbMask);
+    XDestroyImage(image);
+    return pixels;
+}
+
 bool XInput::waitForDrawn(int x, int y, int timeoutSeconds)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);

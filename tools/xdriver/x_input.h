@@ -2,6 +2,7 @@
 // A player's hands on a virtual display: mouse clicks and key presses sent through the
 // XTEST extension at positions inside the game's window, and pictures of the screen.
 #include <string>
+#include <vector>
 
 // Xlib's display connection; its header stays out of the callers (its macros clash).
 struct _XDisplay;
@@ -29,6 +30,9 @@ class XInput
 
     // The colour (0xRRGGBB) of one pixel of the window.
     unsigned long pixel(int x, int y);
+    // The colours (0xRRGGBB) of a rectangle of the window, row by row; empty when it cannot
+    // be read.
+    std::vector<unsigned long> region(int x, int y, int width, int height);
     // Waits until the pixel shows something other than black.
     bool waitForDrawn(int x, int y, int timeoutSeconds);
     // Writes the window as a PNG file.

@@ -1,0 +1,58 @@
+#include "gameplay/song_timeline.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace fbz
+{
+
+namespace
+{
+
+std::uint16_t countOf(std::int32_t difference)
+{
+    const std::int32_t most = std::numeric_limits<std::uint16_t>::max();
+    return static_cast<std::uint16_t>(std::clamp(difference, 0, most));
+}
+
+} // namespace
+
+void startTimeline(SongTimeline& timeline)
+{
+    timeline = SongTimeline{};
+}
+
+void noteFrame(SongTimeline& timeline, const ScoreRecord& record, double seconds)
+{
+    const ScoreRecord& last = timeline.last;
+    TimelineEvent event;
+    event.seconds = static_cast<float>(seconds);
+    event.hits = countOf(record.hits - last.hits);
+    event.missedNotes = countOf((record.judged - record.hits) - (last.judged - last.hits));
+    // A streak that fell to nothing while no note passed was broken by a strum.
+    event.wrongStrum = event.missedNotes == 0 && last.streak > 0 && record.streak == 0;
+    if (event.hits > 0 || event.missedNotes > 0 || event.wrongStrum)
+        timeline.events.push_back(event);
+    const std::int32_t level = record.level; // a packed field binds to no reference
+    timeline.highestLevel = std::max(timeline.highestLevel, level);
+    timeline.last = record;
+    timeline.lastSeconds = seconds;
+}
+
+std::vector<StripBucket> stripBuckets(const SongTimeline& timeline, double songSeconds, int count)
+{
+    if (count < 1)
+        return {};
+    std::vector<StripBucket> buckets(static_cast<std::size_t>(count));
+    const double length = songSeconds > 0.0 ? songSeconds : 1.0;
+    for (const TimelineEvent& event : timeline.events) {
+        const double share = std::max(0.0, static_cast<double>(event.seconds)) / length;
+        const int index = std::min(count - 1, static_cast<int>(share * count));
+        buckets[static_cast<std::size_t>(index)].hits += event.hits;
+        buckets[static_cast<std::size_t>(index)].misses +=
+            event.missedNotes + (event.wrongStrum ? 1 : 0);
+    }
+    return buckets;
+}
+
+} // namespace fbz
