@@ -114,7 +114,7 @@ TEST(SinglePlay, APortAnotherProgramHoldsIsNeverTouched)
     const bool stored = waitForHighscore(player.folder, "guit_very_easy", kSongSeconds);
     player.stopStrumming();
     ASSERT_TRUE(stored) << player.folder.read("song_db.xml") << player.folder.read("stdout.txt");
-    EXPECT_TRUE(player.waitForMenu(kMenuSeconds));
+    EXPECT_TRUE(player.waitForResults(kMenuSeconds));
     EXPECT_FALSE(held.reached());
     EXPECT_EQ(player.close(kExitSeconds), 0) << player.folder.read("error.log");
 }
