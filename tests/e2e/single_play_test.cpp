@@ -91,7 +91,7 @@ TEST(SinglePlay, BassThenHardPlaysAndStoresTheBassPartOnHard)
     player.stopStrumming();
     ASSERT_TRUE(stored) << player.folder.read("song_db.xml") << player.folder.read("stdout.txt");
     EXPECT_EQ(player.folder.highscore("guit_hard"), 0);
-    EXPECT_TRUE(player.waitForMenu(kMenuSeconds));
+    EXPECT_TRUE(player.waitForResults(kMenuSeconds));
     EXPECT_EQ(player.close(kExitSeconds), 0) << player.folder.read("error.log");
 }
 
