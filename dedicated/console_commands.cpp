@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 namespace fbz
 {
@@ -12,13 +13,12 @@ namespace
 {
 
 constexpr int kMaxConsolePlayers = 63;
-constexpr std::size_t kNumberDigits = 2;
 constexpr int kHighestClientId = 255;
 
 // What follows a command's word on its line.
 enum class Argument {
     None,
-    Number, // the decimal value of at most two characters
+    Number, // the decimal value of the rest of the line
     Text,   // the rest of the line, at most a chat line's width
 };
 
@@ -61,10 +61,15 @@ bool startsWith(std::string_view line, std::string_view word)
     return line.substr(0, word.size()) == word;
 }
 
+// Read as atoi reads (leading blanks, a sign, the digits up to the first other character),
+// but a number beyond the range of int is held at its end rather than wrapped, so "kick
+// 99999999999" stays out of range instead of naming some player.
 int numberAfter(std::string_view line, std::size_t wordLength)
 {
-    const std::string digits(line.substr(wordLength, kNumberDigits));
-    return std::atoi(digits.c_str());
+    const std::string rest(line.substr(wordLength));
+    const long value = std::strtol(rest.c_str(), nullptr, 10);
+    return static_cast<int>(
+        std::clamp<long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 const CommandRow* rowOf(CommandKind kind)

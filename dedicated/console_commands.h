@@ -18,7 +18,7 @@ struct ConsoleCommand {
 };
 
 // Recognises a command by the first characters of the line, in the order help, maxplayers,
-// players, say, kick, exit. Numbers are read from at most two characters after the word.
+// players, say, kick, exit. A number is the whole decimal value after the word.
 ConsoleCommand parseConsoleCommand(std::string_view line);
 
 // Carries a command out on the server and prints its reply; false for exit.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -114,15 +115,17 @@ TEST_F(FbzdsTest, PlayersListsConnectionsInSlotOrder)
     EXPECT_EQ(command("players", "2\tBob"), expected);
 }
 
-TEST_F(FbzdsTest, MaxplayersReadsTwoDigitsAndCapsAt63)
+TEST_F(FbzdsTest, MaxplayersReadsTheWholeNumberAndCapsAt63)
 {
     launch();
-    EXPECT_EQ(command("maxplayers 100", "Maxplayers set to 10"),
-              std::vector<std::string>{"Maxplayers set to 10"});
-    EXPECT_EQ(command("maxplayers 80", "Maxplayers set to 63"),
+    EXPECT_EQ(command("maxplayers 100", "Maxplayers set to 63"),
               std::vector<std::string>{"Maxplayers set to 63"});
-    // maxplayers 0 prints nothing: the next reply follows at once.
-    EXPECT_EQ(command("maxplayers 0\nmaxplayers 1", "Maxplayers set to 1"),
+    EXPECT_EQ(command("maxplayers 12", "Maxplayers set to 12"),
+              std::vector<std::string>{"Maxplayers set to 12"});
+    EXPECT_EQ(command("maxplayers 120", "Maxplayers set to 63"),
+              std::vector<std::string>{"Maxplayers set to 63"});
+    // maxplayers 0 and below print nothing: the next reply follows at once.
+    EXPECT_EQ(command("maxplayers 0\nmaxplayers -3\nmaxplayers 1", "Maxplayers set to 1"),
               std::vector<std::string>{"Maxplayers set to 1"});
     auto ann = join("Ann");
     TestClient second(port);
@@ -154,12 +157,38 @@ TEST_F(FbzdsTest, KickClosesThePlayerAndTellsTheOthers)
     ASSERT_FALSE(ann->readUntil(MessageId::PlayerInfo).empty());
     EXPECT_EQ(command("kick 7", "Client with ID 7 not found"),
               std::vector<std::string>{"Client with ID 7 not found"});
-    EXPECT_EQ(command("kick 300", "Client with ID 30 not found"),
-              std::vector<std::string>{"Client with ID 30 not found"});
     EXPECT_GE(command("kick 2", "Client ID 2 disconnected").size(), 1u);
     EXPECT_EQ(bob->readUntil(MessageId::TextMessage), textFrame(0, "You were kicked"));
     EXPECT_TRUE(bob->waitClosed());
     EXPECT_EQ(ann->readFrame(), byteFrame(0, MessageId::PlayerLeft, 2));
+}
+
+// The id is the whole number: with players 1 to 25 connected, "kick 100" names nobody (not
+// client 10), "kick 255" nobody (not 25), and ids outside 1 to 255 are ignored without a word.
+TEST_F(FbzdsTest, KickReadsTheWholeId)
+{
+    launch({"-maxplayers", "25"});
+    std::vector<std::unique_ptr<TestClient>> players;
+    for (int i = 1; i <= 25; ++i)
+        players.push_back(join("P" + std::to_string(i)));
+    EXPECT_EQ(command("kick 100", "Client with ID 100 not found"),
+              std::vector<std::string>{"Client with ID 100 not found"});
+    EXPECT_EQ(command("kick 255", "Client with ID 255 not found"),
+              std::vector<std::string>{"Client with ID 255 not found"});
+    // Out of range: no reply, so the next command's reply comes first.
+    EXPECT_EQ(
+        command("kick 300\nkick 0\nkick -10\nkick 99999999999\nkick 7", "Client ID 7 disconnected")
+            .front(),
+        "Client ID 7 disconnected");
+    EXPECT_TRUE(players[6]->waitClosed());
+    const std::vector<std::string> list = command("players", "25\tP25");
+    const auto listed = [&](const std::string& line) {
+        return std::find(list.begin(), list.end(), line) != list.end();
+    };
+    EXPECT_EQ(list.size(), 3u + 24u);
+    EXPECT_FALSE(listed("7\tP7"));
+    EXPECT_TRUE(listed("10\tP10"));
+    EXPECT_TRUE(listed("25\tP25"));
 }
 
 TEST_F(FbzdsTest, UnknownAndEmptyLines)
