@@ -25,8 +25,10 @@ void GameServer::sayToAll(std::string_view text)
     std::lock_guard<std::mutex> lock(passLock_);
     Message message;
     makeText(message, text);
+    // Connections still waiting for their login hear nothing of the lobby.
     for (const std::unique_ptr<ClientSlot>& slot : clients_)
-        sendTo(*slot, message);
+        if (loggedIn(*slot))
+            sendTo(*slot, message);
     listChangedWhileWaiting_ = true;
     wake_.signal();
 }
@@ -37,9 +39,11 @@ bool GameServer::kick(std::uint8_t clientId)
     ClientSlot* slot = slotWithId(clientId);
     if (!slot)
         return false;
-    Message notice;
-    makeText(notice, kKickNotice);
-    sendTo(*slot, notice);
+    if (loggedIn(*slot)) {
+        Message notice;
+        makeText(notice, kKickNotice);
+        sendTo(*slot, notice);
+    }
     depart(*slot);
     listChangedWhileWaiting_ = true;
     wake_.signal();

@@ -62,7 +62,7 @@ class GameServer
 
     // Console operations (any thread), each serialised with the server thread's passes.
     std::vector<PlayerListEntry> players();
-    // Sends a server notice to every connection.
+    // Sends a server notice to every logged-in player.
     void sayToAll(std::string_view text);
     // Tells the player "You were kicked" and lets it depart; false when no slot has the id.
     bool kick(std::uint8_t clientId);
@@ -114,7 +114,8 @@ class GameServer
     bool waitReported(int count, std::uint64_t key) const;
     bool handOutEvents(int count);
     void acceptConnection(PassLock& lock);
-    void refuseConnection(SocketHandle socket, std::uint32_t peerAddress, Admission admission);
+    void refuseConnection(SocketHandle socket, std::uint32_t peerAddress);
+    void giveWay(ClientSlot& slot);
     bool walkSlots();
     bool flushQueued();
     bool closeOverdueLogin();
@@ -132,6 +133,7 @@ class GameServer
     // Frames to the lobby and its effects back to the slots (server_frames.cpp).
     FrameOutcome carryOut(ClientSlot& source, const LobbyEffects& effects);
     ClientSlot* slotWithId(std::uint8_t clientId) const;
+    bool loggedIn(const ClientSlot& slot) const;
     GateEntry gateEntry(const ClientSlot& slot) const;
     GateList gateList() const;
     void out(std::string_view line) { log_.write(LogStream::Output, line); }

@@ -82,10 +82,12 @@ LobbyEffects Lobby::receive(std::uint8_t clientId, const std::uint8_t* message, 
     return effects;
 }
 
+// A connection hears nothing of the lobby before its login is accepted: lobby frames and
+// relays go to logged-in members only.
 void Lobby::othersOf(const LobbyMember& from, std::vector<std::uint8_t>& ids) const
 {
     for (const LobbyMember& each : members_)
-        if (each.clientId != from.clientId)
+        if (each.clientId != from.clientId && each.loggedIn)
             ids.push_back(each.clientId);
 }
 
@@ -186,7 +188,8 @@ void Lobby::startGame(LobbyMember& from, const Incoming&, LobbyEffects& effects)
     if (!from.isLeader)
         return;
     for (LobbyMember& each : members_) {
-        effects.relayTo.push_back(each.clientId);
+        if (each.loggedIn)
+            effects.relayTo.push_back(each.clientId);
         each.waitingToStart = false;
     }
 }
@@ -200,8 +203,10 @@ void Lobby::synchStart(LobbyMember& from, const Incoming& in, LobbyEffects& effe
         return;
     }
     from.waitingToStart = true;
+    // A connection still waiting for its login is told nothing of the match, so the start
+    // does not wait for it either.
     for (const LobbyMember& each : members_)
-        if (!each.waitingToStart)
+        if (each.loggedIn && !each.waitingToStart)
             return;
     startMatch(in.now, "starting to play song " + songName, effects);
 }
@@ -210,7 +215,8 @@ void Lobby::startMatch(std::time_t now, std::string logLine, LobbyEffects& effec
 {
     for (LobbyMember& each : members_) {
         each.ready = false;
-        effects.relayTo.push_back(each.clientId);
+        if (each.loggedIn)
+            effects.relayTo.push_back(each.clientId);
     }
     songStartTime_ = now;
     songInProgress_ = true;

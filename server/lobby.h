@@ -89,6 +89,8 @@ class Lobby
     const std::vector<LobbyMember>& members() const { return members_; }
     const LobbyMember* member(std::uint8_t clientId) const;
     std::uint8_t maxPlayers() const { return maxPlayers_; }
+    // Members whose login was accepted; maxPlayers bounds them.
+    int loggedInCount() const;
     void setMaxPlayers(std::uint8_t maxPlayers) { maxPlayers_ = maxPlayers; }
     std::uint8_t leaderId() const { return leaderId_; }
     std::uint32_t songId() const { return songId_; }
@@ -137,6 +139,7 @@ class Lobby
     std::int32_t reserved_ = 0;
     std::int32_t lobbyInstrument_ = -1;
     std::int32_t gameMode_ = 0;
+    // Logged-in players only.
     std::uint8_t maxPlayers_;
     // The join password; nothing sets it, so it stays empty.
     std::string password_;

@@ -31,8 +31,10 @@ void Lobby::login(LobbyMember& from, const Incoming& in, LobbyEffects& effects)
         effects.log.push_back({LogStream::Output, "Wrong password"});
         result = LoginResult::WrongPassword;
     }
-    // Connections that have not logged in count too.
-    if (members_.size() > maxPlayers_) {
+    // Only logged-in players count: connections still waiting for their login have caps of
+    // their own (server/login_gate.h), so idle sockets cannot make the server full.
+    const int othersLoggedIn = loggedInCount() - (from.loggedIn ? 1 : 0);
+    if (othersLoggedIn >= maxPlayers_) {
         effects.log.push_back({LogStream::Output, "Server is full"});
         result = LoginResult::ServerFull;
     } else if (result == LoginResult::Accepted) {
@@ -59,8 +61,8 @@ void Lobby::login(LobbyMember& from, const Incoming& in, LobbyEffects& effects)
         {LogStream::Output, "Player \"" + std::string(from.nameText()) + "\" connected."});
 }
 
-// The selection, the members (and the newcomer to each of them), the lead when nobody holds
-// it, and the game mode.
+// The selection, the logged-in members (and the newcomer to each of them), the lead when
+// nobody holds it, and the game mode.
 void Lobby::welcome(LobbyMember& newcomer, LobbyEffects& effects)
 {
     const std::uint8_t id = newcomer.clientId;
@@ -71,7 +73,7 @@ void Lobby::welcome(LobbyMember& newcomer, LobbyEffects& effects)
         effects.replies.push_back(reply);
     }
     for (const LobbyMember& other : members_) {
-        if (other.clientId == id)
+        if (other.clientId == id || !other.loggedIn)
             continue;
         reply.to = other.clientId;
         makePlayerInfo(reply.message, newcomer.nameText(), id, false, false, newcomer.isLeader,

@@ -36,6 +36,8 @@ LobbyEffects Lobby::leave(std::uint8_t clientId)
                      [&](const LobbyMember& each) { return each.clientId == clientId; });
     if (leaving == members_.end())
         return effects;
+    // Nobody was told of a connection that never logged in, so nobody is told it left.
+    const bool announced = leaving->loggedIn;
     effects.log.push_back(
         {LogStream::Output, "Client ID " + std::to_string(clientId) + " disconnected"});
 
@@ -62,7 +64,7 @@ LobbyEffects Lobby::leave(std::uint8_t clientId)
     if (newLeader)
         makeByteMessage(leader.message, MessageId::LobbyLeader, newLeader->clientId);
     for (const LobbyMember& other : members_) {
-        if (other.clientId == clientId)
+        if (other.clientId == clientId || !other.loggedIn || !announced)
             continue;
         left.to = other.clientId;
         effects.replies.push_back(left);
@@ -78,6 +80,15 @@ LobbyEffects Lobby::leave(std::uint8_t clientId)
     if (members_.empty())
         resetLobby();
     return effects;
+}
+
+int Lobby::loggedInCount() const
+{
+    int count = 0;
+    for (const LobbyMember& each : members_)
+        if (each.loggedIn)
+            ++count;
+    return count;
 }
 
 void Lobby::resetLobby()

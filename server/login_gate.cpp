@@ -5,22 +5,43 @@
 namespace fbz
 {
 
-Admission admitConnection(const GateList& connections, std::uint32_t address)
+AdmissionDecision admitConnection(const GateList& connections, std::uint32_t address)
 {
+    struct Waiting {
+        int count = 0;
+        std::size_t oldest = 0; // index of its earliest accepted connection
+    };
+    std::unordered_map<std::uint32_t, Waiting> byAddress;
     int waiting = 0;
-    int waitingFromAddress = 0;
-    for (const GateEntry& connection : connections) {
+    for (std::size_t i = 0; i < connections.size(); ++i) {
+        const GateEntry& connection = connections[i];
         if (connection.loggedIn)
             continue;
         ++waiting;
-        if (connection.peerAddress == address)
-            ++waitingFromAddress;
+        Waiting& from = byAddress[connection.peerAddress];
+        if (from.count == 0 || connection.acceptedAt < connections[from.oldest].acceptedAt)
+            from.oldest = i;
+        ++from.count;
     }
-    if (waitingFromAddress >= kMaxWaitingPerAddress)
-        return Admission::AddressAtCap;
-    if (waiting >= kMaxWaitingTotal)
-        return Admission::ServerAtCap;
-    return Admission::Admit;
+    const auto own = byAddress.find(address);
+    if (own != byAddress.end() && own->second.count >= kMaxWaitingPerAddress)
+        return {Admission::AddressAtCap, 0};
+    if (waiting < kMaxWaitingTotal)
+        return {Admission::Admit, 0};
+
+    // Accept order breaks a tie of equal times.
+    const auto earlier = [&](std::size_t a, std::size_t b) {
+        return connections[a].acceptedAt < connections[b].acceptedAt ||
+               (connections[a].acceptedAt == connections[b].acceptedAt && a < b);
+    };
+    const Waiting* busiest = nullptr;
+    for (const auto& entry : byAddress) {
+        const Waiting& from = entry.second;
+        if (busiest == nullptr || from.count > busiest->count ||
+            (from.count == busiest->count && earlier(from.oldest, busiest->oldest)))
+            busiest = &from;
+    }
+    return {Admission::MakeRoom, busiest->oldest};
 }
 
 bool loginOverdue(const GateEntry& connection, SteadyTime now)

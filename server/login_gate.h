@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -20,7 +21,8 @@ constexpr std::chrono::seconds kLoginDeadline{10};
 // host's own client beside a friend's, never has more than a few logging in at once.
 constexpr int kMaxWaitingPerAddress = 8;
 // Connections waiting for their login from all addresses: far below the 255 ids, so the ids
-// and descriptors of logged-in players stay free whatever the waiting ones do.
+// and descriptors of logged-in players stay free whatever the waiting ones do. When they are
+// all taken, a newcomer is still let in: the busiest address gives way (admitConnection).
 constexpr int kMaxWaitingTotal = 32;
 // A connection refused for a cap is logged at most this often per address, so a flood cannot
 // make the log its amplifier.
@@ -36,11 +38,26 @@ struct GateEntry {
 };
 using GateList = std::vector<GateEntry>;
 
-enum class Admission { Admit, AddressAtCap, ServerAtCap };
+enum class Admission {
+    Admit,
+    AddressAtCap, // refused: its address already holds its share
+    MakeRoom,     // let in once the connection named by the decision has been closed
+};
+
+struct AdmissionDecision {
+    Admission admission = Admission::Admit;
+    // MakeRoom: the index in the list of the waiting connection that gives way.
+    std::size_t givesWay = 0;
+};
 
 // Whether a new connection from `address` may wait for its login beside `connections`.
-// Logged-in players never count.
-Admission admitConnection(const GateList& connections, std::uint32_t address);
+// Logged-in players never count. An address at its own cap is refused. When every place is
+// taken, the oldest waiting connection of the address that holds the most of them (of those
+// that hold equally many, the one with the oldest connection) gives way. Refusing the
+// newcomer instead would let idle connections from a few addresses lock every player out;
+// this way a player's connection, which sends its login at once, is the newest and the last
+// to go, and an address that holds more places loses them first.
+AdmissionDecision admitConnection(const GateList& connections, std::uint32_t address);
 
 // True when the connection has not logged in and its deadline has passed.
 bool loginOverdue(const GateEntry& connection, SteadyTime now);

@@ -71,10 +71,15 @@ ClientSlot* GameServer::slotWithId(std::uint8_t clientId) const
     return slotById_[clientId];
 }
 
-GateEntry GameServer::gateEntry(const ClientSlot& slot) const
+bool GameServer::loggedIn(const ClientSlot& slot) const
 {
     const LobbyMember* member = lobby_.member(slot.clientId);
-    return {slot.peerAddress, slot.acceptedAt, member && member->loggedIn};
+    return member && member->loggedIn;
+}
+
+GateEntry GameServer::gateEntry(const ClientSlot& slot) const
+{
+    return {slot.peerAddress, slot.acceptedAt, loggedIn(slot)};
 }
 
 GateList GameServer::gateList() const

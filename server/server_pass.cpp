@@ -161,31 +161,36 @@ void GameServer::acceptConnection(PassLock& lock)
         }
         return;
     }
-    const Admission admission = admitConnection(gateList(), peer.address);
-    if (admission != Admission::Admit) {
-        refuseConnection(socket, peer.address, admission);
+    const AdmissionDecision decision = admitConnection(gateList(), peer.address);
+    if (decision.admission == Admission::AddressAtCap) {
+        refuseConnection(socket, peer.address);
         return;
     }
+    if (decision.admission == Admission::MakeRoom)
+        giveWay(*clients_[decision.givesWay]);
     out("Accepted connection from " + dottedAddress(peer.address) + ":" +
         std::to_string(peer.port) + ", socket " + std::to_string(socket) + ".");
     adoptConnection(socket, peer.address);
 }
 
 // Closed at once, before it takes an id; logged at most once an interval per address.
-void GameServer::refuseConnection(SocketHandle socket, std::uint32_t peerAddress,
-                                  Admission admission)
+void GameServer::refuseConnection(SocketHandle socket, std::uint32_t peerAddress)
 {
-    if (refusalLogDue(refusalsLogged_, peerAddress, std::chrono::steady_clock::now())) {
-        const std::string address = dottedAddress(peerAddress);
-        const std::string onSocket = "on socket " + std::to_string(socket) + " closed.";
-        if (admission == Admission::AddressAtCap)
-            error("Too many connections from " + address + " have not logged in yet, connection " +
-                  onSocket);
-        else
-            error("Too many connections have not logged in yet, connection from " + address + " " +
-                  onSocket);
-    }
+    if (refusalLogDue(refusalsLogged_, peerAddress, std::chrono::steady_clock::now()))
+        error("Too many connections from " + dottedAddress(peerAddress) +
+              " have not logged in yet, connection on socket " + std::to_string(socket) +
+              " closed.");
     closeSocket(socket);
+}
+
+// A connection waiting for its login makes room for a newer one (login_gate.h says which).
+void GameServer::giveWay(ClientSlot& slot)
+{
+    if (refusalLogDue(refusalsLogged_, slot.peerAddress, std::chrono::steady_clock::now()))
+        error("Too many connections have not logged in yet, connection from " +
+              dottedAddress(slot.peerAddress) + " on socket " + std::to_string(slot.socket) +
+              " closed.");
+    depart(slot);
 }
 
 ClientSlot* GameServer::adoptConnection(SocketHandle socket, std::uint32_t peerAddress)

@@ -67,7 +67,11 @@ TEST_F(ServerTest, ProtocolErrorsCloseTheConnectionWithTheirLogLine)
         (c.stream == LogStream::Error ? errorLines : unauthenticatedLines) += 1;
         const int times = c.stream == LogStream::Error ? errorLines : 1;
         EXPECT_TRUE(log.waitFor(c.stream, c.line, times)) << c.what;
-        EXPECT_EQ(idOf(member->readUntil(MessageId::PlayerLeft)), MessageId::PlayerLeft) << c.what;
+        // Only a departure the member was told of is announced.
+        if (c.loggedIn) {
+            EXPECT_EQ(idOf(member->readUntil(MessageId::PlayerLeft)), MessageId::PlayerLeft)
+                << c.what;
+        }
     }
 }
 
@@ -306,8 +310,9 @@ TEST_F(ServerTest, ConsoleOperationsListSayAndKick)
     EXPECT_EQ(players[1].clientId, 2);
     EXPECT_EQ(players[2].name, "");
 
+    // Players hear the notice; the connection that has not logged in hears nothing.
     server->sayToAll("Hello all");
-    for (TestClient* client : {ann.get(), bob.get(), silent.get()})
+    for (TestClient* client : {ann.get(), bob.get()})
         EXPECT_EQ(client->readFrame(), textFrame(0, "Hello all"));
 
     EXPECT_FALSE(server->kick(7));
@@ -317,8 +322,13 @@ TEST_F(ServerTest, ConsoleOperationsListSayAndKick)
     EXPECT_EQ(bob->readFrame(), byteFrame(0, MessageId::PlayerLeft, 1));
     EXPECT_EQ(bob->readFrame(), byteFrame(0, MessageId::LobbyLeader, 2));
     // The server goes on serving after the list changed under its wait.
+    auto cy = join("Cy", {bob.get()});
     ASSERT_TRUE(bob->send(textFrame(2, "after kick")));
-    EXPECT_EQ(silent->readUntil(MessageId::TextMessage), textFrame(2, "after kick"));
+    EXPECT_EQ(cy->readUntil(MessageId::TextMessage), textFrame(2, "after kick"));
+    // Kicked before its login, a connection is closed without a word.
+    EXPECT_TRUE(server->kick(3));
+    EXPECT_TRUE(silent->readFrame().empty());
+    EXPECT_TRUE(silent->waitClosed());
 }
 
 // The socket number in the server's "Accepted connection from ..., socket N." lines, in order.

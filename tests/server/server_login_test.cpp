@@ -144,36 +144,73 @@ TEST_F(ServerTest, RefusedLoginsGetTheirResultThenTheConnectionCloses)
         EXPECT_TRUE(client->waitClosed()) << c.what;
         for (const std::string& line : c.reasonLines)
             EXPECT_TRUE(log.waitFor(LogStream::Output, line)) << c.what;
-        // The member hears only that the refused connection left.
-        const Bytes left = member->readFrame();
-        EXPECT_EQ(idOf(left), MessageId::PlayerLeft) << c.what;
     }
     EXPECT_EQ(log.count(LogStream::Output, "Wrong password"), 2);
+    // The member heard nothing of the refused connections: its next frame is about Bob.
+    auto bob = join("Bob");
+    const Bytes next = member->readFrame();
+    ASSERT_EQ(idOf(next), MessageId::PlayerInfo);
+    EXPECT_EQ(readPlayerInfo(next.data() + 1).name, "Bob");
 }
 
-TEST_F(ServerTest, ServerFullCountsConnectionsThatHaveNotLoggedIn)
+TEST_F(ServerTest, ServerFullCountsOnlyLoggedInPlayers)
 {
     startServer(2);
     auto member = join("Ann");
     auto silent = connect();
     waitAccepted(2);
+    auto bob = join("Bob", {member.get()});
     auto late = connect();
     ASSERT_TRUE(late->send(versionFrame("Late")));
     const Bytes reply = late->readFrame();
     ASSERT_EQ(idOf(reply), MessageId::VersionReply);
     EXPECT_EQ(reply[71], static_cast<std::uint8_t>(LoginResult::ServerFull));
-    EXPECT_EQ(reply[70], 3) << "the reply still names the connection's id";
+    EXPECT_EQ(reply[70], 4) << "the reply still names the connection's id";
     EXPECT_TRUE(late->waitClosed());
     EXPECT_TRUE(log.waitFor(LogStream::Output, "Server is full"));
 
-    // Once the silent connection is gone there is room again.
-    silent->close();
-    ASSERT_TRUE(log.waitFor(LogStream::Output, "Client ID 2 disconnected"));
+    // Once a player has left there is room again.
+    bob->close();
+    ASSERT_TRUE(log.waitFor(LogStream::Output, "Client ID 3 disconnected"));
     auto next = connect();
     ASSERT_TRUE(next->send(versionFrame("Next")));
     const Bytes accepted = next->readUntil(MessageId::VersionReply);
     ASSERT_FALSE(accepted.empty());
     EXPECT_EQ(accepted[71], static_cast<std::uint8_t>(LoginResult::Accepted));
+}
+
+// Idle connections from four addresses take every waiting place of a server with the default
+// four places: players from other addresses still log in until four play, and the idle
+// connections hear nothing of the lobby.
+TEST_F(ServerTest, IdleConnectionsNeitherFillTheServerNorHearTheLobby)
+{
+    startServer(4);
+    std::vector<std::unique_ptr<TestClient>> idle;
+    for (int host = 2; host <= 5; ++host)
+        for (int i = 0; i < kMaxWaitingPerAddress; ++i)
+            idle.push_back(connect(0, loopbackHost(host)));
+    waitAccepted(kMaxWaitingTotal);
+
+    std::vector<std::unique_ptr<TestClient>> players;
+    std::vector<TestClient*> members;
+    for (int i = 0; i < 4; ++i) {
+        players.push_back(join("P" + std::to_string(i), members, loopbackHost(10 + i)));
+        members.push_back(players.back().get());
+    }
+    auto fifth = connect(0, loopbackHost(20));
+    ASSERT_TRUE(fifth->send(versionFrame("Fifth")));
+    const Bytes full = fifth->readUntil(MessageId::VersionReply);
+    ASSERT_FALSE(full.empty());
+    EXPECT_EQ(full[71], static_cast<std::uint8_t>(LoginResult::ServerFull));
+    ASSERT_TRUE(players[1]->send(textFrame(0, "hi")));
+    ASSERT_FALSE(players[0]->readUntil(MessageId::TextMessage).empty());
+    server->sayToAll("Welcome");
+    ASSERT_FALSE(players[0]->readUntil(MessageId::TextMessage).empty());
+
+    // Whatever the server sent an idle connection would come before the end of its stream.
+    server->stop();
+    for (const std::unique_ptr<TestClient>& connection : idle)
+        EXPECT_TRUE(connection->readFrame().empty());
 }
 
 } // namespace

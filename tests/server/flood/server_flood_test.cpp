@@ -152,11 +152,13 @@ TEST_F(FloodTest, SilentConnectionIsClosedAfterTheDeadlineAndItsIdGoesToTheNextP
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(std::regex_match(errors[0], line)) << errors[0];
     EXPECT_TRUE(log.waitFor(LogStream::Output, "Client ID 2 disconnected"));
-    // Ann, logged in for longer than the deadline, stays and hears of the departure.
-    EXPECT_EQ(ann->readFrame(), byteFrame(0, MessageId::PlayerLeft, 2));
-
+    // Ann, logged in for longer than the deadline, stays; she never heard of the silent
+    // connection, so her next frame is about Bob, who takes its id.
     auto bob = connect(0, kSecondPlayer);
     EXPECT_EQ(bob->login("Bob"), 2);
+    const Bytes next = ann->readFrame();
+    ASSERT_EQ(next.size(), 74u);
+    EXPECT_EQ(next[1], static_cast<std::uint8_t>(MessageId::PlayerInfo));
 }
 
 TEST_F(FloodTest, VersionSentByteByByteOverFiveSecondsStillLogsIn)

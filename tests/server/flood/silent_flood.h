@@ -59,7 +59,7 @@ class SilentFlood
         return socket;
     }
 
-    // Reads what the server sent (lobby news for every connection) and tells whether the
+    // Reads whatever the server sent (nothing before a login) and tells whether the
     // connection has ended.
     static bool closedByServer(SocketHandle socket)
     {

@@ -137,11 +137,22 @@ TEST_F(LobbyTest, LoginResultsAndTheirReasonLines)
          LoginResult::WrongPassword,
          "Eve",
          {"Client version differs from Server", "Wrong password"}},
-        {"four open connections, logged in or not, fill four places",
+        {"connections waiting for their login take no place",
          {"Ann"},
+         30,
+         2,
+         32,
+         "Bob",
+         kProtocolVersionBits,
+         "",
+         LoginResult::Accepted,
+         "Bob",
+         {}},
+        {"four logged-in players fill four places",
+         {"Ann", "Bob", "Cy", "Di"},
          3,
          4,
-         5,
+         8,
          "Late",
          kProtocolVersionBits,
          "",
@@ -149,10 +160,10 @@ TEST_F(LobbyTest, LoginResultsAndTheirReasonLines)
          "Late",
          {"Server is full"}},
         {"a full server overrides a wrong password",
-         {"Ann"},
+         {"Ann", "Bob"},
          1,
          2,
-         3,
+         4,
          "Late",
          kProtocolVersionBits,
          "x",
@@ -188,6 +199,19 @@ TEST_F(LobbyTest, LoginResultsAndTheirReasonLines)
             EXPECT_EQ(effects.replies.size(), 1u) << c.what << ": the reply alone";
         }
     }
+}
+
+TEST_F(LobbyTest, NewcomerIsIntroducedToLoggedInMembersOnly)
+{
+    join(1, "Ann");
+    lobby.connect(2);
+    const LobbyEffects effects = join(3, "Bob");
+    for (const LobbyReply& reply : effects.replies)
+        EXPECT_NE(reply.to, 2) << "a connection waiting for its login hears of nobody";
+    const std::vector<Sent> sent = sentOf(effects);
+    ASSERT_EQ(sent.size(), 4u) << "reply, Bob to Ann, Ann to Bob, game mode";
+    EXPECT_EQ(sent[1].to, 1);
+    EXPECT_EQ(readPlayerInfo(sent[2].frame.data() + 1).clientId, 1);
 }
 
 TEST_F(LobbyTest, OnlyVersionIsTakenBeforeTheLogin)

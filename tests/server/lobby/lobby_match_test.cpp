@@ -44,12 +44,14 @@ TEST_F(LobbyMatchTest, RepeatedSynchStartForcesTheStart)
               (std::vector<std::string>{"starting to play songAnthem"}));
 }
 
-TEST_F(LobbyMatchTest, ConnectionsNotLoggedInTakePartInTheWait)
+TEST_F(LobbyMatchTest, ConnectionsNotLoggedInNeitherDelayNorHearTheStart)
 {
     lobby.connect(4);
+    EXPECT_EQ(send(1, emptyFrame(1, MessageId::StartGame)).relayTo, (Ids{1, 2, 3}));
     synch(1);
     synch(2);
-    EXPECT_TRUE(synch(3).relayTo.empty()) << "the connection without a login does not wait";
+    EXPECT_EQ(synch(3).relayTo, (Ids{1, 2, 3}))
+        << "the connection without a login is not waited for";
 }
 
 TEST_F(LobbyMatchTest, StartGameForgetsEarlierWaitsAndTheStartClearsReady)
@@ -139,8 +141,6 @@ TEST_F(LobbyTest, LeadSkipsConnectionsThatHaveNotLoggedIn)
     join(3, "Bob");
     const LobbyEffects effects = lobby.leave(1);
     const std::vector<Sent> expected = {
-        {2, byteFrame(0, MessageId::PlayerLeft, 1)},
-        {2, byteFrame(0, MessageId::LobbyLeader, 3)},
         {3, byteFrame(0, MessageId::PlayerLeft, 1)},
         {3, byteFrame(0, MessageId::LobbyLeader, 3)},
     };
@@ -148,13 +148,12 @@ TEST_F(LobbyTest, LeadSkipsConnectionsThatHaveNotLoggedIn)
     EXPECT_FALSE(lobby.member(2)->isLeader);
 }
 
-TEST_F(LobbyTest, ConnectionThatNeverLoggedInStillCausesPlayerLeft)
+TEST_F(LobbyTest, ConnectionThatNeverLoggedInLeavesUnannounced)
 {
     join(1, "Ann");
     lobby.connect(2);
     const LobbyEffects effects = lobby.leave(2);
-    EXPECT_EQ(sentOf(effects), (std::vector<Sent>{{1, byteFrame(0, MessageId::PlayerLeft, 2)}}))
-        << "Ann still leads: no LobbyLeader";
+    EXPECT_TRUE(effects.replies.empty()) << "nobody was told of it, so nobody hears it left";
     EXPECT_EQ(lobby.leaderId(), 1);
 }
 
@@ -163,7 +162,7 @@ TEST_F(LobbyTest, LeaderLeavingAloneWithAWaitingConnectionLeavesNoLeader)
     join(1, "Ann");
     lobby.connect(2);
     const LobbyEffects effects = lobby.leave(1);
-    EXPECT_EQ(sentOf(effects), (std::vector<Sent>{{2, byteFrame(0, MessageId::PlayerLeft, 1)}}));
+    EXPECT_TRUE(effects.replies.empty()) << "the waiting connection hears nothing";
     EXPECT_EQ(lobby.leaderId(), 0);
     const LobbyEffects login = send(2, versionFrame("Bob"));
     EXPECT_EQ(sentOf(login)[1], (Sent{2, byteFrame(0, MessageId::LobbyLeader, 2)}))

@@ -6,13 +6,15 @@ namespace fbz::test
 namespace
 {
 
-// Ann (1) leads; Bob (2) watches the play, Cy (3) does not.
+// Ann (1) leads; Bob (2) watches the play, Cy (3) does not; connection 4 has not logged in
+// and hears nothing of it all.
 class LobbyRelayTest : public LobbyTest
 {
   protected:
     void SetUp() override
     {
         joinThree();
+        lobby.connect(4);
         send(2, byteFrame(2, MessageId::WatchPlay, 1));
     }
 };
