@@ -3,7 +3,10 @@
 // connections open and reopens each one the server closes: for 5 s alone (the server's log
 // lines a second and its CPU use), then while a player on 127.0.0.2 logs in 50 times (the
 // time to its VersionReply, median and maximum). Then 2,000 connect/close cycles from
-// 127.0.0.1: cycles a second, log lines a second and the server's CPU use.
+// 127.0.0.1: cycles a second, log lines a second and the server's CPU use. Then every place
+// for waiting connections held by idle ones (8 from 1 address, 8 each from 4, 1 each from
+// 32) on a server with fbzds's default 4 places: how the player's 50 logins are answered and
+// how soon.
 //
 //   build/<dir>/bench/server/server_bench   (writes server_bench.log in the current folder)
 
@@ -22,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -41,14 +45,20 @@ constexpr auto kBetweenLogins = std::chrono::milliseconds(50);
 constexpr int kChurnCycles = 2000;
 // Room for the attacker's waiting connections and the player.
 constexpr int kMaxPlayers = 16;
+// fbzds's default.
+constexpr int kDefaultMaxPlayers = 4;
+// The idle connections of capsFull come from 127.0.0.10 upward.
+constexpr std::uint32_t kFirstIdleAddress = 0x7F00000Au;
+constexpr auto kIdleSettle = std::chrono::milliseconds(500);
+constexpr int kReplyWaitMs = 2000;
 const char kLogFile[] = "server_bench.log";
 
 // A game server in the child process, logging to kLogFile, until its pipe ends.
-void serveLogged(std::uint16_t port, int stopFd)
+void serveLogged(std::uint16_t port, int stopFd, int maxPlayers = kMaxPlayers)
 {
     std::freopen(kLogFile, "w", stdout);
     ::dup2(::fileno(stdout), STDERR_FILENO);
-    fbz::GameServer server("bench", port, kMaxPlayers, true);
+    fbz::GameServer server("bench", port, maxPlayers, true);
     server.start(true);
     fbz::bench::waitForStop(stopFd);
     server.stop();
@@ -151,8 +161,62 @@ void connectionChurn(benchmark::State& state)
     }
 }
 
+void capsFull(benchmark::State& state)
+{
+    const int addresses = static_cast<int>(state.range(0));
+    const int perAddress = std::min(fbz::kMaxWaitingPerAddress, fbz::kMaxWaitingTotal / addresses);
+    const std::uint16_t port = fbz::test::freePort();
+    fbz::bench::BenchProcess server(
+        [port](int stopFd) { serveLogged(port, stopFd, kDefaultMaxPlayers); });
+    waitListening(port);
+
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<fbz::test::SilentFlood>> idle;
+        for (int i = 0; i < addresses; ++i)
+            idle.push_back(std::make_unique<fbz::test::SilentFlood>(
+                port, kFirstIdleAddress + static_cast<std::uint32_t>(i), perAddress));
+        std::this_thread::sleep_for(kIdleSettle);
+
+        int accepted = 0;
+        int full = 0;
+        int unanswered = 0;
+        std::vector<double> waits;
+        for (int i = 0; i < kPlayerLogins; ++i) {
+            const Clock::time_point connectAt = Clock::now();
+            fbz::test::TestClient player(port, 0, kPlayer);
+            player.send(fbz::test::versionFrame("Player"));
+            const fbz::test::Bytes reply =
+                player.readUntil(fbz::MessageId::VersionReply, kReplyWaitMs);
+            if (reply.empty()) {
+                ++unanswered;
+                continue;
+            }
+            waits.push_back(ms(Clock::now() - connectAt));
+            const bool wasAccepted = fbz::readVersionReply(reply.data() + 1).result ==
+                                     static_cast<std::uint8_t>(fbz::LoginResult::Accepted);
+            (wasAccepted ? accepted : full) += 1;
+            std::this_thread::sleep_for(kBetweenLogins);
+        }
+        for (auto& flood : idle)
+            flood->stop();
+        std::sort(waits.begin(), waits.end());
+        state.counters["accepted"] = accepted;
+        state.counters["refusedFull"] = full;
+        state.counters["unanswered"] = unanswered;
+        state.counters["replyMsP50"] = waits.empty() ? -1 : waits[waits.size() / 2];
+        state.counters["replyMsMax"] = waits.empty() ? -1 : waits.back();
+    }
+}
+
 } // namespace
 
 BENCHMARK(silentFlood)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(connectionChurn)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(capsFull)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(32)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 BENCHMARK_MAIN();
