@@ -1,4 +1,4 @@
-// The internet server list against a master server on 127.0.0.1: what a player sees after
+// The internet server list against a fake master server on loopback: what a player sees after
 // "Update" for each kind of answer, and that one press makes one request.
 #include "menu_fixture.h"
 
@@ -27,7 +27,7 @@ const char* const kTwoServers = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n
 class ServerList : public MainMenuTest
 {
   protected:
-    // One fake master server for the whole suite (the port is held by one suite at a time).
+    // One fake master server for the whole suite.
     static void SetUpTestSuite() { master = new FakeMasterServer; }
     static void TearDownTestSuite()
     {
@@ -43,9 +43,10 @@ class ServerList : public MainMenuTest
         if (!master->listening())
             GTEST_SKIP() << master->skipReason();
     }
-    void open(const char* host = "127.0.0.1")
+    // The suite's fake master server unless another host is named.
+    void open(const std::string& host = {})
     {
-        std::strcpy(settings.masterServer, host);
+        std::strcpy(settings.masterServer, host.empty() ? master->host().c_str() : host.c_str());
         build(1280, 1024);
         list = menu->serverList();
         input->click(findById(menu, menu_id::kMultiplayer));
@@ -139,7 +140,10 @@ TEST_F(ServerList, TwoServersAndADoubleClickToJoin)
 
 TEST_F(ServerList, AnUnreachableMasterServer)
 {
-    open("127.0.0.2");
+    const fbz::testing::SilentMasterAddress nobody;
+    if (nobody.host().empty())
+        GTEST_SKIP() << "no loopback address could be held";
+    open(nobody.host());
     input->click(list->updateButton());
     ASSERT_TRUE(waitForOutcome());
     EXPECT_EQ(std::wstring(list->getText()), L"Cannot connect to masterserver");

@@ -47,32 +47,36 @@ class MasterServerClientTest : public ::testing::Test
 
 TEST_F(MasterServerClientTest, RootPageIsAskedOnceAndBeforeTheFirstRequest)
 {
-    fbz::MasterServerClient client("127.0.0.1", log);
+    fbz::MasterServerClient client(master.host(), log);
     EXPECT_EQ(client.registerServer("A", 50505, 1, 4, 0.9f), 0);
     EXPECT_EQ(client.registerServer("A", 50505, 2, 4, 0.9f), 0);
     std::string list;
     client.fetchList(list);
     EXPECT_EQ(pathsOf(master.requests()),
               (std::vector<std::string>{"/", "/add.php", "/add.php", "/list2.php"}));
-    EXPECT_EQ(master.requests()[0], "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(master.requests()[0], "GET / HTTP/1.1\r\nHost: " + master.host() + "\r\n\r\n");
 
-    fbz::MasterServerClient lister("127.0.0.1", log);
+    fbz::MasterServerClient lister(master.host(), log);
     lister.fetchList(list);
     EXPECT_EQ(pathsOf(master.requests()).at(4), "/") << "each object asks once for itself";
 }
 
 TEST_F(MasterServerClientTest, LinkInTheExpectedFormMovesLaterRequestsToItsHost)
 {
-    master.setReply("/", {reply200("<html><a href=\"http://localhost/\">moved</a></html>")});
-    fbz::MasterServerClient client("127.0.0.1", log);
+    FakeMasterServer moved;
+    ASSERT_TRUE(moved.listening()) << moved.skipReason();
+    master.setReply("/",
+                    {reply200("<html><a href=\"http://" + moved.host() + "/\">moved</a></html>")});
+    fbz::MasterServerClient client(master.host(), log);
     std::string list;
     client.fetchList(list);
     client.registerServer("A", 50505, 1, 4, 0.9f);
-    EXPECT_EQ(client.masterHost(), "localhost");
-    auto requests = master.requests();
-    ASSERT_EQ(requests.size(), 3u);
-    EXPECT_NE(requests[1].find("\r\nHost: localhost\r\n"), std::string::npos);
-    EXPECT_NE(requests[2].find("\r\nHost: localhost\r\n"), std::string::npos);
+    EXPECT_EQ(client.masterHost(), moved.host());
+    EXPECT_EQ(pathsOf(master.requests()), std::vector<std::string>{"/"});
+    const auto requests = moved.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_NE(requests[0].find("\r\nHost: " + moved.host() + "\r\n"), std::string::npos);
+    EXPECT_NE(requests[1].find("\r\nHost: " + moved.host() + "\r\n"), std::string::npos);
 }
 
 TEST_F(MasterServerClientTest, PageWithoutAUsableLinkLeavesTheHost)
@@ -87,9 +91,9 @@ TEST_F(MasterServerClientTest, PageWithoutAUsableLinkLeavesTheHost)
     };
     for (const auto& page : pages) {
         master.setReply("/", {page});
-        fbz::MasterServerClient client("127.0.0.1", log);
+        fbz::MasterServerClient client(master.host(), log);
         EXPECT_GE(client.checkRedirect(), 0);
-        EXPECT_EQ(client.masterHost(), "127.0.0.1") << page;
+        EXPECT_EQ(client.masterHost(), master.host()) << page;
     }
 }
 
@@ -97,7 +101,7 @@ TEST_F(MasterServerClientTest, RootPageEndsAtTheClosingTagWithoutWaitingForTheCl
 {
     const std::string page = reply200("<html><a href=\"http://localhost/\">x</a></html>");
     master.setReply("/", {page, /*close=*/false});
-    fbz::MasterServerClient client("127.0.0.1", log);
+    fbz::MasterServerClient client(master.host(), log);
     EXPECT_EQ(client.checkRedirect(), static_cast<int>(page.size()));
     EXPECT_EQ(client.masterHost(), "localhost");
 }
@@ -106,9 +110,9 @@ TEST_F(MasterServerClientTest, OversizedRootPageIsAFailedRequest)
 {
     master.setReply("/", {reply200(std::string(10 * 1024 * 1024, 'x') +
                                    "<a href=\"http://localhost/\"></html>")});
-    fbz::MasterServerClient client("127.0.0.1", log);
+    fbz::MasterServerClient client(master.host(), log);
     EXPECT_EQ(client.checkRedirect(), -1);
-    EXPECT_EQ(client.masterHost(), "127.0.0.1");
+    EXPECT_EQ(client.masterHost(), master.host());
     EXPECT_TRUE(client.redirectChecked());
 }
 
@@ -116,29 +120,30 @@ TEST_F(MasterServerClientTest, OversizedRootPageIsAFailedRequest)
 
 TEST_F(MasterServerClientTest, RegisterSendsTheAddRequestByteExact)
 {
-    fbz::MasterServerClient client("127.0.0.1", log);
+    fbz::MasterServerClient client(master.host(), log);
     EXPECT_EQ(client.registerServer("My Server", 50505, 3, 4, 0.9f), 0);
     EXPECT_TRUE(client.registered());
     ASSERT_EQ(master.requests().size(), 2u);
     EXPECT_EQ(master.requests()[1],
               "GET /add.php?name=My%20Server&port=50505&players=3&maxplayers=4&version=0.900000 "
-              "HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+              "HTTP/1.1\r\nHost: " +
+                  master.host() + "\r\n\r\n");
 }
 
 TEST_F(MasterServerClientTest, HostileNameCannotAddAParameterOrAHeader)
 {
-    fbz::MasterServerClient client("127.0.0.1", log);
+    fbz::MasterServerClient client(master.host(), log);
     client.registerServer("x&players=99\r\nX-Injected: 1", 50505, 1, 4, 0.9f);
     ASSERT_EQ(master.requests().size(), 2u);
     const std::string request = master.requests()[1];
     EXPECT_EQ(request.find("X-Injected"), request.find("X-Injected:%201"));
     EXPECT_EQ(request.find("&players=99"), std::string::npos);
-    EXPECT_EQ(request.substr(request.find("\r\n")), "\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(request.substr(request.find("\r\n")), "\r\nHost: " + master.host() + "\r\n\r\n");
 }
 
 TEST_F(MasterServerClientTest, PortOutOfRangeSendsNothing)
 {
-    fbz::MasterServerClient client("127.0.0.1", log);
+    fbz::MasterServerClient client(master.host(), log);
     for (int port : {65536, -1}) {
         EXPECT_EQ(client.registerServer("A", port, 1, 4, 0.9f), -1);
         EXPECT_EQ(log.lines().back(), "err: port must be a number between 0 and 65535");
@@ -149,7 +154,7 @@ TEST_F(MasterServerClientTest, PortOutOfRangeSendsNothing)
 
 TEST_F(MasterServerClientTest, UnregisterDeletesOnlyWhenRegistered)
 {
-    fbz::MasterServerClient client("127.0.0.1", log);
+    fbz::MasterServerClient client(master.host(), log);
     EXPECT_EQ(client.unregister(), 0);
     EXPECT_TRUE(master.requests().empty()) << "nothing to delete before an add";
     client.registerServer("A", 50505, 1, 4, 0.9f);
@@ -157,12 +162,13 @@ TEST_F(MasterServerClientTest, UnregisterDeletesOnlyWhenRegistered)
     EXPECT_FALSE(client.registered());
     EXPECT_EQ(client.unregister(), 0);
     ASSERT_EQ(master.requests().size(), 3u);
-    EXPECT_EQ(master.requests()[2], "GET /delete.php HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(master.requests()[2],
+              "GET /delete.php HTTP/1.1\r\nHost: " + master.host() + "\r\n\r\n");
 }
 
 TEST_F(MasterServerClientTest, FailedReadKeepsTheRegisteredMark)
 {
-    fbz::MasterServerClient client("127.0.0.1", log);
+    fbz::MasterServerClient client(master.host(), log);
     client.registerServer("A", 50505, 1, 4, 0.9f);
     master.setReply("/delete.php", {"", true, /*reset=*/true});
     EXPECT_EQ(client.unregister(), -1);
@@ -172,7 +178,7 @@ TEST_F(MasterServerClientTest, FailedReadKeepsTheRegisteredMark)
 TEST_F(MasterServerClientTest, DeleteDuringAnAddFollowsIt)
 {
     master.setReply("/add.php", {reply200(""), true, false, 300ms});
-    fbz::MasterServerClient client("127.0.0.1", log);
+    fbz::MasterServerClient client(master.host(), log);
     client.checkRedirect();
     std::thread announce([&] { client.registerServer("A", 50505, 1, 4, 0.9f); });
     ASSERT_TRUE(master.waitFor(
@@ -202,7 +208,7 @@ class MasterListFetch : public MasterServerClientTest,
 TEST_P(MasterListFetch, FollowsTheReadRule)
 {
     master.setReply("/list2.php", GetParam().reply);
-    fbz::MasterServerClient client("127.0.0.1", log);
+    fbz::MasterServerClient client(master.host(), log);
     std::string text;
     int result = client.fetchList(text);
     if (GetParam().result == -100) {
@@ -235,7 +241,7 @@ TEST_F(MasterServerClientTest, ListArrivingInSegmentsIsReadWhole)
     const std::string reply =
         "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
     master.setReply("/list2.php", {reply, false, false, 0ms, 200, 150ms});
-    fbz::MasterServerClient client("127.0.0.1", log);
+    fbz::MasterServerClient client(master.host(), log);
     std::string text;
     EXPECT_EQ(client.fetchList(text), static_cast<int>(reply.size()));
     std::vector<fbz::ServerListEntry> entries;
@@ -269,7 +275,7 @@ TEST_F(MasterServerClientTest, FetchedListParsesIntoEntries)
                                    "10.0.0.5:50505 2 4 0.900000 FBZ server\n"
                                    "192.168.1.20:6000 0 8 0.900000 Friday Night Jam\n"
                                    "1.2.3.4:5 1"});
-    fbz::MasterServerClient client("127.0.0.1", log);
+    fbz::MasterServerClient client(master.host(), log);
     std::string text;
     ASSERT_GT(client.fetchList(text), 0);
     std::vector<fbz::ServerListEntry> entries;
@@ -283,9 +289,11 @@ TEST_F(MasterServerClientTest, FetchedListParsesIntoEntries)
 
 TEST(MasterServerUnreachable, NoConnectionStillMarksRegistered)
 {
-    FakeMasterServer placeholder; // holds port 80 away from other programs, when it can
+    const fbz::testing::SilentMasterAddress nobody;
+    if (nobody.host().empty())
+        GTEST_SKIP() << "no loopback address could be held";
     RecordingLog log;
-    fbz::MasterServerClient client("127.0.0.2", log);
+    fbz::MasterServerClient client(nobody.host(), log);
     EXPECT_EQ(client.registerServer("A", 50505, 1, 4, 0.9f), 0);
     EXPECT_TRUE(client.registered()) << "so a stop always tries the delete";
     std::string text;

@@ -41,11 +41,12 @@ int connectTo(int port)
     return connection;
 }
 
-std::string addRequestFor(const std::string& encodedName, int port, int players, int maxPlayers)
+std::string addRequestFor(const std::string& host, const std::string& encodedName, int port,
+                          int players, int maxPlayers)
 {
     return "GET /add.php?name=" + encodedName + "&port=" + std::to_string(port) +
            "&players=" + std::to_string(players) + "&maxplayers=" + std::to_string(maxPlayers) +
-           "&version=0.900000 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+           "&version=0.900000 HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
 }
 
 std::size_t countOf(const std::vector<std::string>& requests, const std::string& path)
@@ -68,7 +69,7 @@ class MasterAnnounce : public ::testing::Test
     {
         return std::make_unique<fbz::GameServer>(
             "Jam Room", port, 4, lanOnly, log,
-            std::make_unique<fbz::MasterAnnouncer>("127.0.0.1", log, minute));
+            std::make_unique<fbz::MasterAnnouncer>(master.host(), log, minute));
     }
 
     // Starts the server and waits until it listens.
@@ -84,7 +85,7 @@ class MasterAnnounce : public ::testing::Test
     bool waitForAdd(int players)
     {
         return master.waitFor([&](const std::string& r) {
-            return r == addRequestFor("Jam%20Room", port, players, 4);
+            return r == addRequestFor(master.host(), "Jam%20Room", port, players, 4);
         });
     }
 
@@ -140,7 +141,8 @@ TEST_F(MasterAnnounce, StopEndsTheMinuteSleepAndDeletes)
     EXPECT_LT(std::chrono::steady_clock::now() - stopStarted, 30s)
         << "the stop must not sleep out the announce minute";
     ASSERT_TRUE(master.waitForRequests(3));
-    EXPECT_EQ(master.requests()[2], "GET /delete.php HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(master.requests()[2],
+              "GET /delete.php HTTP/1.1\r\nHost: " + master.host() + "\r\n\r\n");
 }
 
 TEST_F(MasterAnnounce, StopBeforeTheFirstAnnouncementSendsNothing)

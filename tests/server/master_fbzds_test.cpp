@@ -48,7 +48,7 @@ bool acceptsConnections(int port)
 class DedicatedServer
 {
   public:
-    explicit DedicatedServer(const std::vector<std::string>& arguments)
+    DedicatedServer(const std::vector<std::string>& arguments, const std::string& master)
     {
         const char* binaryDir = std::getenv("FBZ_BINARY_DIR");
         std::string program = std::string(binaryDir ? binaryDir : ".") + "/dedicated/fbzds";
@@ -60,7 +60,7 @@ class DedicatedServer
         for (auto& text : texts)
             argv.push_back(text.data());
         argv.push_back(nullptr);
-        std::string masterHost = "FBZ_MASTER_HOST=127.0.0.1";
+        std::string masterHost = "FBZ_MASTER_HOST=" + master;
         std::vector<char*> envp{masterHost.data()};
         for (char** variable = environ; *variable != nullptr; ++variable)
             if (std::string(*variable).rfind("FBZ_MASTER_HOST=", 0) != 0)
@@ -132,17 +132,19 @@ class DedicatedServerAnnounce : public ::testing::Test
     std::string addRequest() const
     {
         return "GET /add.php?name=Jam%20Room&port=" + std::to_string(port) +
-               "&players=0&maxplayers=4&version=0.900000 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+               "&players=0&maxplayers=4&version=0.900000 HTTP/1.1\r\nHost: " + master.host() +
+               "\r\n\r\n";
     }
 
     FakeMasterServer master;
     int port = freePort();
-    const std::string deleteRequest = "GET /delete.php HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const std::string deleteRequest =
+        "GET /delete.php HTTP/1.1\r\nHost: " + master.host() + "\r\n\r\n";
 };
 
 TEST_F(DedicatedServerAnnounce, RegistersAfterStartAndDeletesOnExit)
 {
-    DedicatedServer fbzds({"-name", "Jam Room", "-port", std::to_string(port)});
+    DedicatedServer fbzds({"-name", "Jam Room", "-port", std::to_string(port)}, master.host());
     ASSERT_TRUE(waitForRequest(addRequest()));
     fbzds.type("exit\n");
     EXPECT_EQ(fbzds.waitForExit(), 0);
@@ -152,7 +154,7 @@ TEST_F(DedicatedServerAnnounce, RegistersAfterStartAndDeletesOnExit)
 
 TEST_F(DedicatedServerAnnounce, DeletesOnTerminationSignal)
 {
-    DedicatedServer fbzds({"-port", std::to_string(port), "-name", "Jam Room"});
+    DedicatedServer fbzds({"-port", std::to_string(port), "-name", "Jam Room"}, master.host());
     ASSERT_TRUE(waitForRequest(addRequest()));
     fbzds.signal(SIGTERM);
     EXPECT_EQ(fbzds.waitForExit(), 0);
@@ -161,7 +163,7 @@ TEST_F(DedicatedServerAnnounce, DeletesOnTerminationSignal)
 
 TEST_F(DedicatedServerAnnounce, LanOnlyServerSendsNothing)
 {
-    DedicatedServer fbzds({"-onlylan", "-port", std::to_string(port)});
+    DedicatedServer fbzds({"-onlylan", "-port", std::to_string(port)}, master.host());
     for (int i = 0; i < kProcessPolls && !acceptsConnections(port); ++i)
         std::this_thread::sleep_for(kProcessPoll);
     std::this_thread::sleep_for(kAnnounceWindow);

@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <random>
 
 namespace fbz::testing
 {
@@ -19,6 +21,10 @@ namespace
 {
 
 constexpr std::size_t kRequestLimit = 64 * 1024;
+constexpr std::uint32_t kOwnLoopbackNet = 0x7F400000u; // 127.64.0.0
+constexpr int kAddressAttempts = 64;
+constexpr std::uint16_t kHttpPort = 80;
+constexpr int kBacklog = 64;
 
 void sendAll(int connection, const std::string& bytes)
 {
@@ -31,23 +37,64 @@ void sendAll(int connection, const std::string& bytes)
     }
 }
 
+// Binds a socket to port 80 of an address drawn from 127.64.0.0/10, away from the 127.0.0.x
+// that tests, games and master servers use; the address goes to `host`. -1 when none could be
+// bound; `error` (if given) then holds the last errno.
+int bindOwnLoopback(std::string& host, int* error)
+{
+    std::random_device seed;
+    std::mt19937 pick(seed());
+    std::uniform_int_distribution<std::uint32_t> low(1, (1u << 22) - 2);
+    int lastError = 0;
+    for (int attempt = 0; attempt < kAddressAttempts; ++attempt) {
+        const int bound = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(kHttpPort);
+        address.sin_addr.s_addr = htonl(kOwnLoopbackNet | low(pick));
+        if (::bind(bound, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            char text[INET_ADDRSTRLEN] = {};
+            ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
+            host = text;
+            return bound;
+        }
+        lastError = errno;
+        ::close(bound);
+        // Only a taken address is worth another try.
+        if (lastError != EADDRINUSE)
+            break;
+    }
+    if (error)
+        *error = lastError;
+    return -1;
+}
+
 } // namespace
+
+SilentMasterAddress::SilentMasterAddress()
+{
+    socket_ = bindOwnLoopback(host_, nullptr);
+}
+
+SilentMasterAddress::~SilentMasterAddress()
+{
+    if (socket_ >= 0)
+        ::close(socket_);
+}
 
 FakeMasterServer::FakeMasterServer()
 {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int yes = 1;
-    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(80);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 64) != 0) {
-        skipReason_ = std::string("no fake master server: cannot listen on 127.0.0.1:80 (") +
-                      std::strerror(errno) + "); run the tests as root";
+    int error = 0;
+    listener_ = bindOwnLoopback(host_, &error);
+    if (listener_ >= 0 && ::listen(listener_, kBacklog) != 0) {
+        error = errno;
         ::close(listener_);
         listener_ = -1;
+    }
+    if (listener_ < 0) {
+        skipReason_ = std::string("no fake master server: cannot listen on port 80 of a "
+                                  "loopback address (") +
+                      std::strerror(error) + "); run the tests as root";
         return;
     }
     if (::pipe2(stopPipe_, O_CLOEXEC) != 0) {

@@ -1,8 +1,10 @@
 #pragma once
 
-// A small HTTP server on 127.0.0.1 port 80 that stands in for the master server: it records
-// every request and answers each path with a reply the test sets. Each connection is served
-// by its own thread, so overlapping requests overlap here too.
+// A small HTTP server on port 80 of a loopback address of its own (host()) that stands in for
+// the master server: it records every request and answers each path with a reply the test
+// sets. Each connection is served by its own thread, so overlapping requests overlap here
+// too. Its own address keeps it apart from a master server or a game announcing itself to
+// localhost on the same machine, and from the fake servers of test runs beside this one.
 
 #include <chrono>
 #include <condition_variable>
@@ -30,6 +32,24 @@ struct MasterReply {
     std::chrono::milliseconds pause{0};
 };
 
+// Port 80 of a loopback address of its own, bound without listening while it lives: a
+// master host where nothing answers, whatever else runs on the machine.
+class SilentMasterAddress
+{
+  public:
+    SilentMasterAddress();
+    ~SilentMasterAddress();
+    SilentMasterAddress(const SilentMasterAddress&) = delete;
+    SilentMasterAddress& operator=(const SilentMasterAddress&) = delete;
+
+    // Empty when no address could be held.
+    const std::string& host() const { return host_; }
+
+  private:
+    int socket_ = -1;
+    std::string host_;
+};
+
 class FakeMasterServer
 {
   public:
@@ -38,9 +58,11 @@ class FakeMasterServer
     FakeMasterServer(const FakeMasterServer&) = delete;
     FakeMasterServer& operator=(const FakeMasterServer&) = delete;
 
-    // False when port 80 could not be bound (not root, or the port is taken); the reason is
-    // in skipReason().
+    // False when port 80 could not be bound (not root, or every address tried was taken);
+    // the reason is in skipReason().
     bool listening() const { return listener_ >= 0; }
+    // The dotted loopback address it listens on, the master host to name to clients.
+    const std::string& host() const { return host_; }
     const std::string& skipReason() const { return skipReason_; }
 
     // The reply for a request path ("/", "/add.php", "/delete.php", "/list2.php"); a path
@@ -65,6 +87,7 @@ class FakeMasterServer
     void answer(int connection);
 
     int listener_ = -1;
+    std::string host_;
     int stopPipe_[2] = {-1, -1};
     std::string skipReason_;
     mutable std::mutex lock_;
