@@ -288,11 +288,14 @@ Figures measure(const std::function<void(std::uint16_t, int)>& serve,
     fbz::bench::BenchProcess relay([&](int stopFd) { serve(port, stopFd); });
     std::unique_ptr<LoadGenerator> players;
     for (int attempt = 0; attempt < 100 && !(players && players->ready()); ++attempt) {
+        // The players of a failed attempt leave before the next one logs in, so their
+        // places are free again.
+        players.reset();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         players = std::make_unique<LoadGenerator>(port);
     }
     Figures figures;
-    if (!players->ready()) {
+    if (!players || !players->ready()) {
         state.SkipWithError("players could not log in");
         return figures;
     }
