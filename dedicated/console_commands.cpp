@@ -54,6 +54,7 @@ const char* const kStartParameterHelp[] = {
     "-maxplayers x\t\t\tset maximum number of players to x",
     "-port x\t\t\t\tset server port to x",
     "-name x\t\t\t\tset server name to x",
+    "-password x\t\t\tlet only players with password x join",
 };
 
 bool startsWith(std::string_view line, std::string_view word)

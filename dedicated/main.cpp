@@ -5,6 +5,8 @@
 #include "server/game_server.h"
 
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,9 +22,18 @@ int main(int argc, char** argv)
     fbz::LogSink& log = fbz::consoleLog();
 
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const fbz::StartParameters parameters = fbz::parseStartParameters(arguments, log);
+    const fbz::StartParameters parameters =
+        fbz::parseStartParameters(arguments, log, std::getenv(fbz::kPasswordVariable));
+    // The password given on the command line leaves the process list as soon as it is read.
+    if (parameters.passwordArgument >= 0) {
+        char* value = argv[parameters.passwordArgument + 1];
+        std::memset(value, 0, std::strlen(value));
+    }
     fbz::GameServer server(parameters.name, parameters.port, parameters.maxPlayers,
                            parameters.lanOnly, log);
+    server.setPassword(parameters.password);
+    if (!parameters.password.empty())
+        log.write(fbz::LogStream::Output, "Players need the server's password to join.");
     log.write(fbz::LogStream::Output,
               "Enter 'exit' to end the server, 'help' for a list of supported commands.");
     log.write(fbz::LogStream::Output, "");

@@ -10,9 +10,12 @@ namespace
 constexpr std::size_t kMaxServerNameLength = 63;
 } // namespace
 
-StartParameters parseStartParameters(const std::vector<std::string>& arguments, LogSink& log)
+StartParameters parseStartParameters(const std::vector<std::string>& arguments, LogSink& log,
+                                     const char* environmentPassword)
 {
     StartParameters parameters;
+    if (environmentPassword != nullptr)
+        parameters.password = environmentPassword;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
@@ -24,6 +27,9 @@ StartParameters parseStartParameters(const std::vector<std::string>& arguments, 
             parameters.port = std::atoi(arguments[++i].c_str());
         } else if (argument == "-name" && hasValue) {
             parameters.name = arguments[++i].substr(0, kMaxServerNameLength);
+        } else if (argument == "-password" && hasValue) {
+            parameters.passwordArgument = static_cast<int>(++i);
+            parameters.password = arguments[i];
         } else {
             log.write(LogStream::Output, "Command " + argument + " not recognized");
         }

@@ -32,7 +32,9 @@ foreach(source IN LISTS FBZ_SETTINGS)
   set(settings_path "$ENV{DESTDIR}${etc}/default/${settings_name}")
   if(NOT EXISTS "${settings_path}")
     message(STATUS "Installing: ${settings_path}")
-    configure_file("${source}" "${settings_path}" COPYONLY)
+    # It may hold a server's password: readable by root (and systemd) only.
+    configure_file("${source}" "${settings_path}" COPYONLY
+                   FILE_PERMISSIONS OWNER_READ OWNER_WRITE)
   endif()
 endforeach()
 

@@ -26,6 +26,11 @@ struct ClientSlot {
     // address and closes those that miss their login deadline.
     std::uint32_t peerAddress = 0; // IPv4, host byte order
     std::chrono::steady_clock::time_point acceptedAt{};
+    // A login held back because its address used up its wrong passwords: its Version waits
+    // at the front of the receive buffer until loginHeldUntil, and the login deadline does
+    // not run meanwhile.
+    bool loginHeld = false;
+    std::chrono::steady_clock::time_point loginHeldUntil{};
 
     // Names the slot in the server's event set; never used twice in a server's life, so an
     // event cannot reach a later slot that reuses the socket number or the client id.

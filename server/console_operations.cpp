@@ -56,4 +56,12 @@ void GameServer::setMaxPlayers(std::uint8_t maxPlayers)
     lobby_.setMaxPlayers(maxPlayers);
 }
 
+void GameServer::setPassword(std::string_view password,
+                             std::chrono::milliseconds wrongPasswordWindow)
+{
+    std::lock_guard<std::mutex> lock(passLock_);
+    lobby_.setPassword(password);
+    wrongPasswords_.window = wrongPasswordWindow;
+}
+
 } // namespace fbz

@@ -154,7 +154,7 @@ void GameServer::shutdownAllSlots()
     clients_.clear();
     slotById_.fill(nullptr);
     // The lobby's members are the slots: none remains.
-    lobby_ = Lobby(lobby_.maxPlayers());
+    lobby_ = lobby_.emptied();
 }
 
 std::string GameServer::name() const

@@ -6,6 +6,7 @@
 #include "platform/socket/socket.h"
 #include "platform/socket/socket_event_set.h"
 #include "server/client_slot.h"
+#include "server/connection_log.h"
 #include "server/lobby.h"
 #include "server/login_gate.h"
 #include "server/server_announcer.h"
@@ -67,6 +68,11 @@ class GameServer
     // Tells the player "You were kicked" and lets it depart; false when no slot has the id.
     bool kick(std::uint8_t clientId);
     void setMaxPlayers(std::uint8_t maxPlayers);
+    // The password players must give to join (at most 64 bytes kept; empty for none). Never
+    // logged. Three wrong ones from an address within the window (a minute) make its next
+    // login wait until the first of them is older than the window.
+    void setPassword(std::string_view password,
+                     std::chrono::milliseconds wrongPasswordWindow = kWrongPasswordWindow);
 
     // Read by the announcer.
     std::string name() const;
@@ -118,6 +124,7 @@ class GameServer
     void giveWay(ClientSlot& slot);
     bool walkSlots();
     bool flushQueued();
+    bool retryHeldLogins();
     bool closeOverdueLogin();
     void closeSlot(ClientSlot& slot, const char* reason);
     void shutdownAllSlots();
@@ -130,13 +137,38 @@ class GameServer
     void relayTo(const ClientSlot& source, ClientSlot& target);
     void markForClosing(ClientSlot& slot);
 
-    // Frames to the lobby and its effects back to the slots (server_frames.cpp).
-    FrameOutcome carryOut(ClientSlot& source, const LobbyEffects& effects);
+    // Frames to the lobby and its effects back to the slots (server_frames.cpp). The log lines
+    // of a connection that has not logged in are limited as lines about connections.
+    FrameOutcome carryOut(ClientSlot& source, const LobbyEffects& effects, bool aboutConnection);
     ClientSlot* slotWithId(std::uint8_t clientId) const;
     bool loggedIn(const ClientSlot& slot) const;
+    bool holdLogin(ClientSlot& slot);
     GateEntry gateEntry(const ClientSlot& slot) const;
     GateList gateList() const;
     void out(std::string_view line) { log_.write(LogStream::Output, line); }
+    // Log lines about connections (server_log.cpp): limited per address (connection_log.h);
+    // slotLine limits only those of a connection that has not logged in.
+    // Hands what closeGracefully writes about a connection that has not logged in to the
+    // limit.
+    class ConnectionLineSink : public LogSink
+    {
+      public:
+        ConnectionLineSink(GameServer& server, std::uint32_t address)
+            : server_(server), address_(address)
+        {
+        }
+        void write(LogStream stream, std::string_view line) override
+        {
+            server_.connectionLine(address_, stream, line);
+        }
+
+      private:
+        GameServer& server_;
+        const std::uint32_t address_;
+    };
+    void connectionLine(std::uint32_t address, LogStream stream, std::string_view line);
+    void slotLine(const ClientSlot& slot, LogStream stream, std::string_view line);
+    void writeConnectionLogSummaries();
     void error(std::string_view line) { log_.write(LogStream::Error, line); }
 
     std::array<char, kNameFieldSize> name_{};
@@ -168,8 +200,10 @@ class GameServer
     std::condition_variable listenerSettled_;
     ListenerState listenerState_ = ListenerState::Starting;
     int listenerError_ = 0;
-    // When a connection refused by the login gate was last logged, per address.
-    RefusalLogTimes refusalsLogged_;
+    // The windows of the per-address limit on lines about connections.
+    ConnectionLogWindows connectionLog_;
+    // The latest wrong passwords per address.
+    WrongPasswords wrongPasswords_;
     // The wake pipe, the listener and every slot (keys: server_pass.cpp), watched across
     // passes; slots are added and changed by the server thread, removed by whoever departs
     // them, always under passLock_.

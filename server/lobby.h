@@ -3,6 +3,7 @@
 #include "net/messages.h"
 #include "net/protocol.h"
 #include "platform/log/log_sink.h"
+#include "server/password_gate.h"
 
 #include <array>
 #include <cstdint>
@@ -63,6 +64,8 @@ struct LobbyEffects {
     std::vector<LobbyReply> replies;
     std::vector<std::uint8_t> relayTo; // client ids, in member order
     AfterFrame after = AfterFrame::Consume;
+    // A login whose password differed from the server's (whatever its result).
+    bool wrongPassword = false;
 };
 
 // The lobby and match state of a game server as a plain value: the members with their flags,
@@ -83,6 +86,9 @@ class Lobby
     // The connection `clientId` has gone: the others are told, the lead passes on.
     LobbyEffects leave(std::uint8_t clientId);
 
+    // A lobby without members with this one's capacity and password.
+    Lobby emptied() const;
+
     // Whether a message kind is taken from a connection that has not logged in.
     static bool needsLogin(std::uint8_t id);
 
@@ -92,6 +98,9 @@ class Lobby
     // Members whose login was accepted; maxPlayers bounds them.
     int loggedInCount() const;
     void setMaxPlayers(std::uint8_t maxPlayers) { maxPlayers_ = maxPlayers; }
+    // The join password, cut to the Version field; empty for none.
+    void setPassword(std::string_view password) { password_ = passwordField(password); }
+    bool hasPassword() const { return password_[0] != 0; }
     std::uint8_t leaderId() const { return leaderId_; }
     std::uint32_t songId() const { return songId_; }
     std::string songName() const { return std::string(songName_.data()); }
@@ -141,8 +150,8 @@ class Lobby
     std::int32_t gameMode_ = 0;
     // Logged-in players only.
     std::uint8_t maxPlayers_;
-    // The join password; nothing sets it, so it stays empty.
-    std::string password_;
+    // The join password as the Version field holds it; all zero for none. Never logged.
+    PasswordField password_{};
     std::time_t songStartTime_ = 0; // seconds
     bool songInProgress_ = false;
 };

@@ -27,8 +27,9 @@ void Lobby::login(LobbyMember& from, const Incoming& in, LobbyEffects& effects)
         effects.log.push_back({LogStream::Output, "Client version differs from Server"});
         result = LoginResult::VersionMismatch;
     }
-    if (version.password != password_) {
+    if (!passwordMatches(password_, in.message + wire::kVersionPassword)) {
         effects.log.push_back({LogStream::Output, "Wrong password"});
+        effects.wrongPassword = true;
         result = LoginResult::WrongPassword;
     }
     // Only logged-in players count: connections still waiting for their login have caps of

@@ -5,6 +5,13 @@
 namespace fbz
 {
 
+Lobby Lobby::emptied() const
+{
+    Lobby fresh(maxPlayers_);
+    fresh.password_ = password_;
+    return fresh;
+}
+
 void Lobby::connect(std::uint8_t clientId)
 {
     LobbyMember member;

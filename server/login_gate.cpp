@@ -1,6 +1,7 @@
 #include "server/login_gate.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace fbz
 {
@@ -46,7 +47,8 @@ AdmissionDecision admitConnection(const GateList& connections, std::uint32_t add
 
 bool loginOverdue(const GateEntry& connection, SteadyTime now)
 {
-    return !connection.loggedIn && now - connection.acceptedAt >= kLoginDeadline;
+    return !connection.loggedIn && !connection.held &&
+           now - connection.acceptedAt >= kLoginDeadline;
 }
 
 int msUntilLoginDeadline(const GateList& connections, SteadyTime now)
@@ -57,7 +59,8 @@ int msUntilLoginDeadline(const GateList& connections, SteadyTime now)
         if (connection.loggedIn)
             continue;
         anyWaiting = true;
-        earliest = std::min(earliest, connection.acceptedAt + kLoginDeadline);
+        earliest = std::min(earliest, connection.held ? connection.heldUntil
+                                                      : connection.acceptedAt + kLoginDeadline);
     }
     if (!anyWaiting)
         return -1;
@@ -65,20 +68,6 @@ int msUntilLoginDeadline(const GateList& connections, SteadyTime now)
         return 0;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(earliest - now);
     return static_cast<int>(left.count());
-}
-
-bool refusalLogDue(RefusalLogTimes& times, std::uint32_t address, SteadyTime now)
-{
-    for (auto entry = times.begin(); entry != times.end();) {
-        if (now - entry->second >= kRefusalLogInterval)
-            entry = times.erase(entry);
-        else
-            ++entry;
-    }
-    if (times.count(address) != 0)
-        return false;
-    times.emplace(address, now);
-    return true;
 }
 
 } // namespace fbz

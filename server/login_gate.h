@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace fbz
@@ -24,10 +23,6 @@ constexpr int kMaxWaitingPerAddress = 8;
 // and descriptors of logged-in players stay free whatever the waiting ones do. When they are
 // all taken, a newcomer is still let in: the busiest address gives way (admitConnection).
 constexpr int kMaxWaitingTotal = 32;
-// A connection refused for a cap is logged at most this often per address, so a flood cannot
-// make the log its amplifier.
-constexpr std::chrono::seconds kRefusalLogInterval{1};
-
 using SteadyTime = std::chrono::steady_clock::time_point;
 
 // A connection as the gate sees it.
@@ -35,6 +30,10 @@ struct GateEntry {
     std::uint32_t peerAddress = 0; // IPv4, host byte order
     SteadyTime acceptedAt{};
     bool loggedIn = false;
+    // A login held back for its address's wrong passwords (server/password_gate.h): not
+    // overdue, and due to be checked at heldUntil.
+    bool held = false;
+    SteadyTime heldUntil{};
 };
 using GateList = std::vector<GateEntry>;
 
@@ -59,18 +58,12 @@ struct AdmissionDecision {
 // to go, and an address that holds more places loses them first.
 AdmissionDecision admitConnection(const GateList& connections, std::uint32_t address);
 
-// True when the connection has not logged in and its deadline has passed.
+// True when the connection has not logged in, is not held back and its deadline has passed.
 bool loginOverdue(const GateEntry& connection, SteadyTime now);
 
-// Milliseconds until the earliest login deadline among the connections, rounded up so a wait
-// of that length ends past it (0 when one has passed); -1 when none waits for its login.
+// Milliseconds until the earliest login deadline (or end of a held login's wait) among the
+// connections, rounded up so a wait of that length ends past it (0 when one has passed); -1
+// when none waits for its login.
 int msUntilLoginDeadline(const GateList& connections, SteadyTime now);
-
-// When a refusal was last logged, per address; entries older than the interval are dropped
-// as refusals come, so the table holds only the addresses refused within the last interval.
-using RefusalLogTimes = std::unordered_map<std::uint32_t, SteadyTime>;
-
-// Notes a refusal of a connection from `address`; true when its log line is due.
-bool refusalLogDue(RefusalLogTimes& times, std::uint32_t address, SteadyTime now);
 
 } // namespace fbz

@@ -37,9 +37,13 @@ void GameServer::runPass(PassLock& lock)
     }
     listChangedWhileWaiting_ = false;
     // The wait ends at the next login deadline, so an idle connection is closed on time even
-    // when nothing else happens.
-    const int timeoutMs = msUntilLoginDeadline(gateList(), std::chrono::steady_clock::now());
-    const bool loginsWaiting = timeoutMs >= 0;
+    // when nothing else happens, and when a summary of left-out log lines is due.
+    const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    const int loginMs = msUntilLoginDeadline(gateList(), now);
+    const bool loginsWaiting = loginMs >= 0;
+    const int summaryMs = msUntilConnectionLogSummary(connectionLog_, now);
+    const int timeoutMs =
+        loginMs < 0 || summaryMs < 0 ? std::max(loginMs, summaryMs) : std::min(loginMs, summaryMs);
 
     lock.unlock();
     const int ready = events_.wait(ready_.data(), kWaitCapacity, timeoutMs);
@@ -66,9 +70,13 @@ void GameServer::runPass(PassLock& lock)
     }
     // After the reads, so a login that completes in this pass is never cut off. Only when a
     // connection waited for its login as the pass began: one accepted since is not due yet.
-    if (loginsWaiting)
+    if (loginsWaiting) {
+        while (retryHeldLogins()) {
+        }
         while (closeOverdueLogin()) {
         }
+    }
+    writeConnectionLogSummaries();
 }
 
 // The wake pipe and the listener are watched from the listener's start to the thread's end.
@@ -168,28 +176,29 @@ void GameServer::acceptConnection(PassLock& lock)
     }
     if (decision.admission == Admission::MakeRoom)
         giveWay(*clients_[decision.givesWay]);
-    out("Accepted connection from " + dottedAddress(peer.address) + ":" +
-        std::to_string(peer.port) + ", socket " + std::to_string(socket) + ".");
+    connectionLine(peer.address, LogStream::Output,
+                   "Accepted connection from " + dottedAddress(peer.address) + ":" +
+                       std::to_string(peer.port) + ", socket " + std::to_string(socket) + ".");
     adoptConnection(socket, peer.address);
 }
 
-// Closed at once, before it takes an id; logged at most once an interval per address.
+// Closed at once, before it takes an id.
 void GameServer::refuseConnection(SocketHandle socket, std::uint32_t peerAddress)
 {
-    if (refusalLogDue(refusalsLogged_, peerAddress, std::chrono::steady_clock::now()))
-        error("Too many connections from " + dottedAddress(peerAddress) +
-              " have not logged in yet, connection on socket " + std::to_string(socket) +
-              " closed.");
+    connectionLine(peerAddress, LogStream::Error,
+                   "Too many connections from " + dottedAddress(peerAddress) +
+                       " have not logged in yet, connection on socket " + std::to_string(socket) +
+                       " closed.");
     closeSocket(socket);
 }
 
 // A connection waiting for its login makes room for a newer one (login_gate.h says which).
 void GameServer::giveWay(ClientSlot& slot)
 {
-    if (refusalLogDue(refusalsLogged_, slot.peerAddress, std::chrono::steady_clock::now()))
-        error("Too many connections have not logged in yet, connection from " +
-              dottedAddress(slot.peerAddress) + " on socket " + std::to_string(slot.socket) +
-              " closed.");
+    connectionLine(slot.peerAddress, LogStream::Error,
+                   "Too many connections have not logged in yet, connection from " +
+                       dottedAddress(slot.peerAddress) + " on socket " +
+                       std::to_string(slot.socket) + " closed.");
     depart(slot);
 }
 
@@ -200,13 +209,15 @@ ClientSlot* GameServer::adoptConnection(SocketHandle socket, std::uint32_t peerA
         ++id;
     if (id == kClientIdCount) {
         // Ids are one byte and 0 is the server: a 256th connection cannot be told apart.
-        error("All 255 client IDs are in use, connection on socket " + std::to_string(socket) +
-              " closed.");
+        connectionLine(peerAddress, LogStream::Error,
+                       "All 255 client IDs are in use, connection on socket " +
+                           std::to_string(socket) + " closed.");
         closeSocket(socket);
         return nullptr;
     }
-    out("number of clients: " + std::to_string(clients_.size() + 1));
-    out("Client ID " + std::to_string(id));
+    connectionLine(peerAddress, LogStream::Output,
+                   "number of clients: " + std::to_string(clients_.size() + 1));
+    connectionLine(peerAddress, LogStream::Output, "Client ID " + std::to_string(id));
     auto slot = std::make_unique<ClientSlot>();
     slot->socket = socket;
     slot->clientId = static_cast<std::uint8_t>(id);
@@ -217,8 +228,9 @@ ClientSlot* GameServer::adoptConnection(SocketHandle socket, std::uint32_t peerA
     lobby_.connect(slot->clientId);
     clients_.push_back(std::move(slot));
     if (clients_.size() >= kWarnConnectionCount)
-        out("WARNING: More than 63 client connections accepted.  This will not work reliably "
-            "on some Winsock stacks!");
+        connectionLine(peerAddress, LogStream::Output,
+                       "WARNING: More than 63 client connections accepted.  This will not work "
+                       "reliably on some Winsock stacks!");
     setNonBlocking(socket, true);
     // Relayed frames leave at once instead of waiting for the client's acknowledgements.
     setNoDelay(socket);
@@ -267,6 +279,23 @@ bool GameServer::flushQueued()
     return false;
 }
 
+// Checks the held logins whose wait is over (one may be held again when another's wrong
+// password used up the address's tries); true when one was closed, so the walk starts again.
+bool GameServer::retryHeldLogins()
+{
+    const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    for (const std::unique_ptr<ClientSlot>& entry : clients_) {
+        ClientSlot& slot = *entry;
+        if (!slot.loginHeld || slot.loginHeldUntil > now)
+            continue;
+        if (handleFrames(slot) == FrameOutcome::Drop) {
+            closeSlot(slot, "Read error");
+            return true;
+        }
+    }
+    return false;
+}
+
 // Closes the first connection whose login deadline has passed; true when one was closed.
 bool GameServer::closeOverdueLogin()
 {
@@ -275,8 +304,9 @@ bool GameServer::closeOverdueLogin()
         ClientSlot& slot = *entry;
         if (!loginOverdue(gateEntry(slot), now))
             continue;
-        error("Socket " + std::to_string(slot.socket) + " did not log in within " +
-              std::to_string(kLoginDeadline.count()) + " seconds. Shutting down.");
+        connectionLine(slot.peerAddress, LogStream::Error,
+                       "Socket " + std::to_string(slot.socket) + " did not log in within " +
+                           std::to_string(kLoginDeadline.count()) + " seconds. Shutting down.");
         depart(slot);
         return true;
     }
@@ -289,7 +319,7 @@ void GameServer::closeSlot(ClientSlot& slot, const char* reason)
     if (pending == 0)
         pending = slot.lastError;
     if (pending != 0)
-        error(socketErrorText(reason, pending));
+        slotLine(slot, LogStream::Error, socketErrorText(reason, pending));
     depart(slot);
 }
 

@@ -64,7 +64,9 @@ bool GameServer::receive(ClientSlot& slot)
     const int room = kRecvBufferSize - slot.recvCount;
     const int received = recvSocket(slot.socket, slot.recvBuffer.data() + slot.recvCount, room);
     if (received == 0) {
-        out("Socket " + std::to_string(slot.socket) + " was closed by the client. Shutting down.");
+        slotLine(slot, LogStream::Output,
+                 "Socket " + std::to_string(slot.socket) +
+                     " was closed by the client. Shutting down.");
         return false;
     }
     if (received < 0) {
@@ -131,7 +133,12 @@ void GameServer::closeConnection(ClientSlot& slot)
 {
     if (slot.watched)
         events_.remove(slot.socket);
-    closeGracefully(slot.socket, log_);
+    if (loggedIn(slot)) {
+        closeGracefully(slot.socket, log_);
+    } else {
+        ConnectionLineSink limited(*this, slot.peerAddress);
+        closeGracefully(slot.socket, limited);
+    }
 }
 
 void GameServer::markForClosing(ClientSlot& slot)

@@ -6,7 +6,8 @@
 // 127.0.0.1: cycles a second, log lines a second and the server's CPU use. Then every place
 // for waiting connections held by idle ones (8 from 1 address, 8 each from 4, 1 each from
 // 32) on a server with fbzds's default 4 places: how the player's 50 logins are answered and
-// how soon.
+// how soon. Last, a minute of connect/close churn from 4 addresses (127.0.0.1 to 127.0.0.4):
+// the bytes the server's log grows by in that minute.
 //
 //   build/<dir>/bench/server/server_bench   (writes server_bench.log in the current folder)
 
@@ -22,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -51,6 +53,8 @@ constexpr int kDefaultMaxPlayers = 4;
 constexpr std::uint32_t kFirstIdleAddress = 0x7F00000Au;
 constexpr auto kIdleSettle = std::chrono::milliseconds(500);
 constexpr int kReplyWaitMs = 2000;
+constexpr int kChurnAddresses = 4;
+constexpr auto kChurnLogTime = std::chrono::seconds(60);
 const char kLogFile[] = "server_bench.log";
 
 // A game server in the child process, logging to kLogFile, until its pipe ends.
@@ -62,6 +66,12 @@ void serveLogged(std::uint16_t port, int stopFd, int maxPlayers = kMaxPlayers)
     server.start(true);
     fbz::bench::waitForStop(stopFd);
     server.stop();
+}
+
+long logBytes()
+{
+    std::ifstream log(kLogFile, std::ios::binary | std::ios::ate);
+    return static_cast<long>(log.tellg());
 }
 
 long logLines()
@@ -208,6 +218,43 @@ void capsFull(benchmark::State& state)
     }
 }
 
+void churnLog(benchmark::State& state)
+{
+    const std::uint16_t port = fbz::test::freePort();
+    fbz::bench::BenchProcess server([port](int stopFd) { serveLogged(port, stopFd); });
+    waitListening(port);
+
+    for (auto _ : state) {
+        const long bytesBefore = logBytes();
+        const long linesBefore = logLines();
+        std::atomic<bool> stop{false};
+        std::atomic<long> cycles{0};
+        std::vector<std::thread> churners;
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < kChurnAddresses; ++i)
+            churners.emplace_back([&, i] {
+                const std::uint32_t from = kAttacker + static_cast<std::uint32_t>(i);
+                while (!stop) {
+                    fbz::test::TestClient passing(port, 0, from);
+                    ++cycles;
+                }
+            });
+        std::this_thread::sleep_for(kChurnLogTime);
+        stop = true;
+        for (std::thread& churner : churners)
+            churner.join();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        // The last summaries come a second after the churn.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const double minutes = seconds / 60.0;
+        state.counters["cyclesPerS"] = static_cast<double>(cycles) / seconds;
+        state.counters["logBytesPerMinute"] =
+            static_cast<double>(logBytes() - bytesBefore) / minutes;
+        state.counters["logLinesPerMinute"] =
+            static_cast<double>(logLines() - linesBefore) / minutes;
+    }
+}
+
 } // namespace
 
 BENCHMARK(silentFlood)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
@@ -219,4 +266,5 @@ BENCHMARK(capsFull)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
+BENCHMARK(churnLog)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK_MAIN();

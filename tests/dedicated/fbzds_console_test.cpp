@@ -54,6 +54,36 @@ TEST(StartParameters, ArgumentsInAnyOrderWithUnknownOnesReported)
     }
 }
 
+TEST(StartParameters, PasswordFromTheCommandLineWinsOverTheEnvironment)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* environment;
+        std::string password;
+        int passwordArgument;
+        std::vector<std::string> reported;
+    };
+    const std::vector<Case> cases = {
+        {{}, nullptr, "", -1, {}},
+        {{}, "from the service", "from the service", -1, {}},
+        {{"-onlylan", "-password", "given"}, "from the service", "given", 2, {}},
+        {{"-password", "given"}, nullptr, "given", 1, {}},
+        {{"-onlylan", "-password"},
+         "from the service",
+         "from the service",
+         -1,
+         {"Command -password not recognized"}},
+    };
+    for (const Case& c : cases) {
+        RecordingLog log;
+        const StartParameters parameters = parseStartParameters(c.arguments, log, c.environment);
+        const std::string what = c.arguments.empty() ? "no arguments" : c.arguments.back();
+        EXPECT_EQ(parameters.password, c.password) << what;
+        EXPECT_EQ(parameters.passwordArgument, c.passwordArgument) << what;
+        EXPECT_EQ(log.lines(LogStream::Output), c.reported) << what;
+    }
+}
+
 TEST(ConsoleCommands, RecognisedByTheirFirstCharacters)
 {
     struct Case {

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -44,10 +47,10 @@ class FbzdsTest : public ::testing::Test
                                         lines.begin() + end + 1);
     }
 
-    std::unique_ptr<TestClient> join(const std::string& name)
+    std::unique_ptr<TestClient> join(const std::string& name, const std::string& password = {})
     {
         auto client = std::make_unique<TestClient>(port);
-        EXPECT_TRUE(client->send(versionFrame(name)));
+        EXPECT_TRUE(client->send(versionFrame(name, kProtocolVersionBits, password)));
         EXPECT_FALSE(client->readUntil(MessageId::GameMode).empty());
         // The console's own log line comes after the welcome; wait for it so it does not
         // mix with the next command's reply.
@@ -99,8 +102,9 @@ TEST_F(FbzdsTest, HelpPrintsTheCommandsWithTabs)
         "-maxplayers x\t\t\tset maximum number of players to x",
         "-port x\t\t\t\tset server port to x",
         "-name x\t\t\t\tset server name to x",
+        "-password x\t\t\tlet only players with password x join",
     };
-    EXPECT_EQ(command("help", "-name x\t\t\t\tset server name to x"), expected);
+    EXPECT_EQ(command("help", "-password x\t\t\tlet only players with password x join"), expected);
 }
 
 TEST_F(FbzdsTest, PlayersListsConnectionsInSlotOrder)
@@ -185,10 +189,57 @@ TEST_F(FbzdsTest, KickReadsTheWholeId)
     const auto listed = [&](const std::string& line) {
         return std::find(list.begin(), list.end(), line) != list.end();
     };
-    EXPECT_EQ(list.size(), 3u + 24u);
+    EXPECT_EQ(std::count_if(
+                  list.begin(), list.end(),
+                  [](const std::string& line) { return line.find("\tP") != std::string::npos; }),
+              24);
     EXPECT_FALSE(listed("7\tP7"));
     EXPECT_TRUE(listed("10\tP10"));
     EXPECT_TRUE(listed("25\tP25"));
+}
+
+// A private server: the password comes from -password or, for a service, from the
+// environment; it is needed to join and shows neither in the process list nor on the console.
+TEST_F(FbzdsTest, PasswordFromTheCommandLineOrTheEnvironment)
+{
+    const std::string password = "s3cret word";
+    for (const bool fromEnvironment : {false, true}) {
+        if (fromEnvironment)
+            ::setenv("FBZDS_PASSWORD", password.c_str(), 1);
+        launch(fromEnvironment ? std::vector<std::string>{}
+                               : std::vector<std::string>{"-password", password});
+        ::unsetenv("FBZDS_PASSWORD");
+        EXPECT_GE(process->waitForOutput("Players need the server's password to join."), 0);
+
+        TestClient guesser(port);
+        ASSERT_TRUE(guesser.send(versionFrame("Eve", kProtocolVersionBits, "s3cret")));
+        const Bytes refused = guesser.readUntil(MessageId::VersionReply);
+        ASSERT_EQ(refused.size(), 72u);
+        EXPECT_EQ(refused[71], static_cast<std::uint8_t>(LoginResult::WrongPassword));
+        auto ann = join("Ann", password);
+
+        std::ifstream commandLine("/proc/" + std::to_string(process->pid()) + "/cmdline");
+        const std::string arguments((std::istreambuf_iterator<char>(commandLine)),
+                                    std::istreambuf_iterator<char>());
+        EXPECT_NE(arguments.find("-onlylan"), std::string::npos);
+        EXPECT_EQ(arguments.find("s3cret"), std::string::npos) << fromEnvironment;
+        for (const std::string& line : process->outputLines())
+            EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+        for (const std::string& line : process->errorLines())
+            EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+        ASSERT_TRUE(process->writeInput("exit\n"));
+        EXPECT_EQ(process->waitForExit(), 0);
+        process.reset();
+    }
+}
+
+TEST_F(FbzdsTest, WithoutAPasswordAnyoneJoins)
+{
+    launch();
+    auto ann = join("Ann");
+    const std::vector<std::string> lines = process->outputLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Players need the server's password to join."),
+              0);
 }
 
 TEST_F(FbzdsTest, UnknownAndEmptyLines)

@@ -100,8 +100,13 @@ TEST_F(Installed, ServiceUnitRunsTheInstalledServerWithTheOperatorsSettings)
         EXPECT_NE(unit.find(line), std::string::npos) << line;
     const std::string values = readFile(settings);
     for (const char* line : {"\nFBZDS_NAME=\"FBZ server\"\n", "\nFBZDS_PORT=50505\n",
-                             "\nFBZDS_MAXPLAYERS=4\n", "\nFBZDS_OPTIONS=\"-onlylan\"\n"})
+                             "\nFBZDS_MAXPLAYERS=4\n", "\nFBZDS_OPTIONS=\"-onlylan\"\n",
+                             "\n#FBZDS_PASSWORD=\n"})
         EXPECT_NE(values.find(line), std::string::npos) << line;
+    // The file may hold the server's password.
+    struct stat info;
+    ASSERT_EQ(stat(settings.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 // Each unit names the installed program and the settings file of this prefix; the template

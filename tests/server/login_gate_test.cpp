@@ -1,5 +1,5 @@
-// The login gate: who may wait for a login, when a wait is over, and how often a refusal is
-// logged; first asked directly on plain connection records, then over loopback.
+// The login gate: who may wait for a login and when a wait is over; first asked directly on
+// plain connection records, then over loopback.
 #include "server/login_gate.h"
 #include "tests/server/server_fixture.h"
 
@@ -137,22 +137,6 @@ TEST(LoginGate, DeadlineRunsFromAcceptAndEndsTheServersWait)
     EXPECT_TRUE(loginOverdue(older, kStart + seconds(6)));
     EXPECT_EQ(msUntilLoginDeadline(slots, kStart + seconds(7)), 0) << "one is overdue";
     EXPECT_EQ(kLoginDeadline, seconds(10));
-}
-
-TEST(LoginGate, RefusalsAreLoggedAtMostOnceAnIntervalPerAddress)
-{
-    RefusalLogTimes times;
-    const std::uint32_t a = loopbackHost(1);
-    const std::uint32_t b = loopbackHost(2);
-    EXPECT_TRUE(refusalLogDue(times, a, kStart));
-    EXPECT_FALSE(refusalLogDue(times, a, kStart + milliseconds(1)));
-    EXPECT_TRUE(refusalLogDue(times, b, kStart + milliseconds(2))) << "each address its own";
-    EXPECT_FALSE(refusalLogDue(times, a, kStart + kRefusalLogInterval - milliseconds(1)));
-    EXPECT_TRUE(refusalLogDue(times, a, kStart + kRefusalLogInterval));
-    // Addresses that stopped are forgotten, so the table does not grow with a flood's
-    // addresses.
-    EXPECT_TRUE(refusalLogDue(times, loopbackHost(3), kStart + seconds(5)));
-    EXPECT_EQ(times.size(), 1u);
 }
 
 int countMatching(const std::vector<std::string>& lines, const std::regex& pattern)

@@ -186,11 +186,13 @@ TEST_F(ServerTest, PortInUseIsLoggedInWords)
 TEST_F(ServerTest, AllIdsInUseTheNextConnectionIsClosedAtOnce)
 {
     // Only logged-in players can hold many ids: connections waiting for their login are capped
-    // far below 255.
+    // far below 255. The players come from 64 addresses, a few each, as players do (the lines
+    // about one address's connections are limited).
     startServer(255);
+    constexpr int kAddresses = 64;
     std::vector<std::unique_ptr<TestClient>> clients;
     for (int i = 1; i <= 255; ++i) {
-        clients.push_back(connect());
+        clients.push_back(connect(0, loopbackHost(10 + i % kAddresses)));
         ASSERT_EQ(clients.back()->login("Player"), i);
     }
     EXPECT_TRUE(log.waitFor(LogStream::Output,

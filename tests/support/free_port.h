@@ -5,7 +5,8 @@
 namespace fbz::test
 {
 
-// A TCP port on loopback that nothing listens on at the moment.
+// A TCP port that nothing is bound to on any address at the moment, outside the range the
+// system picks for outgoing connections, so no client connection takes it before it is used.
 std::uint16_t freePort();
 
 } // namespace fbz::test

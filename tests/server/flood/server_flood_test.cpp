@@ -117,19 +117,22 @@ TEST_F(FloodTest, PlayersLogInAndChatWhileThreeHundredSilentConnectionsAreHeldOp
                 std::chrono::duration<double, std::milli>(bob.untilReply).count(), lines,
                 static_cast<double>(lines) / seconds);
 
-    // The attacker's share waits (three lines each at accept); every other connection is
-    // refused with at most one line a second for the address, not one each.
+    // The attacker's share waits and every other connection of it is refused; the lines about
+    // its connections are a window's share a second and a summary of the rest, whatever the
+    // number of connections.
     const std::regex refusal("Too many connections from 127\\.0\\.0\\.1 have not logged in yet, "
                              "connection on socket [0-9]+ closed\\.");
     int refusals = 0;
     for (const std::string& line : log.lines(LogStream::Error))
         refusals += std::regex_match(line, refusal) ? 1 : 0;
     EXPECT_GE(refusals, 1);
-    EXPECT_LE(refusals, 1 + static_cast<int>(seconds));
-    const std::size_t acceptLines = 3 * kMaxWaitingPerAddress;
+    EXPECT_TRUE(log.waitForPart(LogStream::Error,
+                                "lines about connections from 127.0.0.1 in the last second."));
+    const std::size_t windows = 2 + static_cast<std::size_t>(seconds);
+    const std::size_t summariesPerWindow = 2;
     // Each player: accepted, client count, id, connected; and Bob's chat line.
     const std::size_t playerLines = 2 * 4 + 1;
-    EXPECT_LE(lines, acceptLines + playerLines + static_cast<std::size_t>(refusals));
+    EXPECT_LE(lines, windows * (kConnectionLinesPerWindow + summariesPerWindow) + playerLines);
 }
 
 TEST_F(FloodTest, SilentConnectionIsClosedAfterTheDeadlineAndItsIdGoesToTheNextPlayer)

@@ -46,6 +46,14 @@ inline std::vector<std::string> linesOf(const LobbyEffects& effects, LogStream s
 
 using Ids = std::vector<std::uint8_t>;
 
+// The server's VersionReply as it leaves for client `id`.
+inline Bytes replyFrame(std::uint8_t id, LoginResult result, const std::string& name)
+{
+    Message reply;
+    makeVersionReply(reply, id, result, name);
+    return frameOf(0, reply);
+}
+
 // A lobby with room for eight, driven with frames built byte by byte; the wall clock stands
 // still at `now` unless a test moves it.
 class LobbyTest : public ::testing::Test

@@ -7,13 +7,6 @@ namespace fbz::test
 namespace
 {
 
-Bytes replyFrame(std::uint8_t id, LoginResult result, const std::string& name)
-{
-    Message reply;
-    makeVersionReply(reply, id, result, name);
-    return frameOf(0, reply);
-}
-
 Bytes infoFrame(const std::string& name, std::uint8_t id, bool ready, bool hasSong, bool leader,
                 std::int32_t instrument)
 {
