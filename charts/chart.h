@@ -3,6 +3,7 @@
 // and for one difficulty the timed note lists of both instruments.
 #include "charts/frets.h"
 #include "charts/midi_file_reader.h"
+#include "charts/text_chart.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +14,8 @@
 namespace fbz
 {
 
-constexpr int kInstrumentCount = 2; // 0 guitar (track 1), 1 bass (track 2)
+constexpr int kInstrumentCount = 2; // 0 guitar, 1 bass
+constexpr std::int32_t kNoPartTrack = -1;
 constexpr int kDifficultyCount = 4; // 0 "Very Easy" to 3 "Hard"
 constexpr std::uint32_t kNoMoreNotes = 999999999;
 
@@ -37,16 +39,32 @@ struct TempoEntry {
     std::uint32_t tick = 0;
 };
 
+// The file's name says its format: a path ending in ".chart" is a text chart, any other a
+// Standard MIDI File.
+enum class ChartFormat { Midi, Text };
+
 struct Chart {
     // Reads every track of the file; errors are only written to `log` and the chart stays
     // usable with the tracks read before the fault.
     explicit Chart(const std::string& path, std::FILE* log = stderr);
-    // The same for a file's bytes already in memory; `path` names it in the log.
+    // The same for a file's bytes already in memory; `path` names it in the log and gives
+    // the format.
     Chart(const std::uint8_t* bytes, std::size_t size, const std::string& path,
           std::FILE* log = stderr);
 
     std::FILE* log;
+    ChartFormat format = ChartFormat::Midi;
+    TextChart text; // a text chart's sections as read
+    // Track 0 is the tempo map. A file of a single track is held as two: its Set Tempo events
+    // in track 0 and all its other events in track 1.
     std::vector<std::vector<MidiEvent>> tracks;
+    // Per track the text of its first Track Name event, empty without one.
+    std::vector<std::string> trackNames;
+    // Per instrument the track that holds its part, kNoPartTrack for none: the tracks named
+    // "PART GUITAR" and "PART BASS" when a track after track 0 has such a name, otherwise
+    // tracks 1 and 2 by their position.
+    std::int32_t partTrack[kInstrumentCount] = {1, 2};
+    bool namedParts = false;
     int division = 0; // the file's ticks per quarter note; 0 when the header was unusable
     bool available[kInstrumentCount][kDifficultyCount] = {};
     std::int32_t ticksPerBeat = 0;
@@ -59,6 +77,14 @@ struct Chart {
     std::int32_t lastRow = 0;
     std::int32_t cursor[kInstrumentCount] = {0, 0};
 };
+
+ChartFormat chartFormatOfPath(const std::string& path);
+
+// False when nothing of the file could be read: no MIDI track, or an empty text chart.
+bool chartReadable(const Chart& chart);
+
+// The events of the instrument's part, null when the chart has none.
+const std::vector<MidiEvent>* partEvents(const Chart& chart, int instrument);
 
 void scanAvailability(Chart& chart);
 

@@ -23,8 +23,8 @@ std::uint32_t readBigEndian(const std::uint8_t* p, int count)
 class TrackParser
 {
   public:
-    TrackParser(const std::uint8_t* bytes, std::size_t pos, std::size_t end)
-        : bytes_(bytes), pos_(pos), end_(end)
+    TrackParser(const std::uint8_t* bytes, std::size_t pos, std::size_t end, std::string* name)
+        : bytes_(bytes), pos_(pos), end_(end), name_(name)
     {
     }
 
@@ -121,6 +121,10 @@ class TrackParser
             // A short Set Tempo event is read from the bytes it has.
             const int count = length < 3 ? static_cast<int>(length) : 3;
             event.tempoValue = tempoValueFromMicroseconds(readBigEndian(bytes_ + pos_, count));
+        } else if (event.data1 == kMetaTrackName && name_ != nullptr && !named_) {
+            named_ = true;
+            const std::size_t kept = length < kTrackNameLength ? length : kTrackNameLength;
+            name_->assign(reinterpret_cast<const char*>(bytes_ + pos_), kept);
         }
         pos_ += length;
         return true;
@@ -131,6 +135,8 @@ class TrackParser
     std::size_t end_;
     std::uint32_t tick_ = 0;
     std::uint8_t runningStatus_ = 0;
+    std::string* name_;
+    bool named_ = false;
 };
 
 } // namespace
@@ -161,8 +167,10 @@ bool MidiFileReader::readHeader(MidiFileHeader& header)
     return true;
 }
 
-TrackReadResult MidiFileReader::readTrack(std::vector<MidiEvent>& events)
+TrackReadResult MidiFileReader::readTrack(std::vector<MidiEvent>& events, std::string* name)
 {
+    if (name != nullptr)
+        name->clear();
     while (pos_ < size_ && size_ - pos_ >= kChunkHeaderSize) {
         const std::uint8_t* chunk = bytes_ + pos_;
         const std::uint64_t length = readBigEndian(chunk + 4, 4);
@@ -173,7 +181,7 @@ TrackReadResult MidiFileReader::readTrack(std::vector<MidiEvent>& events)
         pos_ = declaredEnd < size_ ? static_cast<std::size_t>(declaredEnd) : size_;
         if (std::memcmp(chunk, "MTrk", 4) != 0)
             continue;
-        return TrackParser(bytes_, dataStart, pos_).parse(events);
+        return TrackParser(bytes_, dataStart, pos_, name).parse(events);
     }
     pos_ = size_;
     return TrackReadResult::NoTrack;

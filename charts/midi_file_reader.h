@@ -3,16 +3,21 @@
 // running status, meta and sysex events. It yields each track's events in file order.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace fbz
 {
 
 constexpr std::uint8_t kMetaStatus = 0xFF;
+constexpr std::uint8_t kMetaTrackName = 0x03;
 constexpr std::uint8_t kMetaSetTempo = 0x51;
 constexpr std::uint8_t kMetaEndOfTrack = 0x2F;
 constexpr std::uint8_t kSysexStatus = 0xF0;
 constexpr std::uint8_t kSysexEscapeStatus = 0xF7;
+
+// The longest track name kept; part names are far shorter.
+constexpr std::size_t kTrackNameLength = 64;
 
 // Tempo of 120 beats per minute in the beats-per-minute x 32 form.
 constexpr std::uint16_t kDefaultTempoValue = 3840;
@@ -59,8 +64,10 @@ class MidiFileReader
     // False when the file does not start with a complete header chunk.
     bool readHeader(MidiFileHeader& header);
 
-    // Reads the next track chunk, skipping chunks of other types, appending its events.
-    TrackReadResult readTrack(std::vector<MidiEvent>& events);
+    // Reads the next track chunk, skipping chunks of other types, appending its events;
+    // `name`, when given, receives the text of the track's first Track Name event (empty
+    // without one), cut to kTrackNameLength bytes.
+    TrackReadResult readTrack(std::vector<MidiEvent>& events, std::string* name = nullptr);
 
   private:
     const std::uint8_t* bytes_;

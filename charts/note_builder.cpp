@@ -1,5 +1,7 @@
 // Turns the tracks of a chart into the tempo map and the timed note lists of one difficulty.
 #include "charts/chart.h"
+#include "charts/note_rules.h"
+#include "charts/text_chart_notes.h"
 
 namespace fbz
 {
@@ -40,44 +42,6 @@ void buildTempoMap(Chart& chart)
     chart.lastTempoIndex = static_cast<std::int32_t>(chart.tempoMap.size()) - 1;
 }
 
-std::int64_t gapBefore(const std::vector<ChartNote>& notes, std::size_t k)
-{
-    return static_cast<std::int64_t>(notes[k].startTick) - notes[k - 1].endTick;
-}
-
-// A preceding chord that holds the note's fret makes the note need a strum.
-bool precedingChordHoldsFret(const std::vector<ChartNote>& notes, std::size_t k)
-{
-    for (std::size_t j = k - 1; j >= 1 && notes[j].inChord; --j) {
-        if (notes[j].fret == notes[k].fret)
-            return true;
-    }
-    return false;
-}
-
-void markHammerOns(std::vector<ChartNote>& notes, int ticksPerBeat)
-{
-    const std::int64_t threshold = ticksPerBeat / 3;
-    const std::size_t n = notes.size();
-    for (std::size_t k = 1; k + 1 < n; ++k) {
-        const ChartNote& previous = notes[k - 1];
-        ChartNote& note = notes[k];
-        if (note.startTick == previous.startTick || note.startTick == notes[k + 1].startTick ||
-            gapBefore(notes, k) > threshold || note.fret == previous.fret)
-            continue;
-        if (previous.inChord && precedingChordHoldsFret(notes, k))
-            continue;
-        note.hammerOn = true;
-    }
-    if (n >= 2) {
-        const ChartNote& previous = notes[n - 2];
-        ChartNote& last = notes[n - 1];
-        last.hammerOn = last.startTick != previous.startTick &&
-                        gapBefore(notes, n - 1) <= threshold && !previous.inChord &&
-                        last.fret != previous.fret;
-    }
-}
-
 // The time of each event from the tempo map; at most one tempo change is crossed per event.
 class SongClock
 {
@@ -106,25 +70,28 @@ class SongClock
     double seconds_ = 0.0;
 };
 
-void appendNote(std::vector<ChartNote>& notes, int fret, double seconds, std::uint32_t tick,
-                std::int32_t& strumCounter)
+// The spans a marker note (forced hammer-on or forced strum) is held. Like a fret, any
+// channel event on its note number opens or closes it; one still open at the track's end
+// lasts to the end of the song.
+class MarkerSpans
 {
-    ChartNote note;
-    note.start = seconds;
-    note.startTick = tick;
-    note.fret = static_cast<std::uint8_t>(fret);
-    if (notes.empty()) {
-        note.chordIndex = 0;
-        strumCounter = 1;
-    } else if (notes.back().start == seconds) {
-        note.chordIndex = notes.back().chordIndex;
-        note.inChord = true;
-        notes.back().inChord = true;
-    } else {
-        note.chordIndex = strumCounter++;
+  public:
+    void toggle(std::uint32_t tick)
+    {
+        if (open_) {
+            spans_.back().end = tick;
+        } else {
+            spans_.push_back({tick, UINT32_MAX});
+        }
+        open_ = !open_;
     }
-    notes.push_back(note);
-}
+
+    const std::vector<ForcedSpan>& spans() const { return spans_; }
+
+  private:
+    std::vector<ForcedSpan> spans_;
+    bool open_ = false;
+};
 
 std::vector<ChartNote> buildNoteList(const Chart& chart, const std::vector<MidiEvent>& events,
                                      int difficulty)
@@ -135,11 +102,19 @@ std::vector<ChartNote> buildNoteList(const Chart& chart, const std::vector<MidiE
     notes.reserve(events.size());
     std::size_t openByFret[kFretCount] = {kNoOpenNote, kNoOpenNote, kNoOpenNote, kNoOpenNote,
                                           kNoOpenNote};
+    MarkerSpans forcedHammerOn;
+    MarkerSpans forcedStrum;
     std::int32_t strumCounter = 0;
     SongClock clock(chart.tempoMap);
     for (const MidiEvent& event : events) {
         const double seconds = clock.advanceTo(event.tick);
-        if (isMetaEvent(event) || event.data1 < base || event.data1 >= base + kFretCount)
+        if (isMetaEvent(event))
+            continue;
+        if (event.data1 == base + kForcedHammerOnOffset)
+            forcedHammerOn.toggle(event.tick);
+        if (event.data1 == base + kForcedStrumOffset)
+            forcedStrum.toggle(event.tick);
+        if (event.data1 < base || event.data1 >= base + kFretCount)
             continue;
         // Any channel event on the fret's note number toggles it: a note-on with velocity 0
         // or a second note-on closes an open note like a note-off.
@@ -161,6 +136,7 @@ std::vector<ChartNote> buildNoteList(const Chart& chart, const std::vector<MidiE
         }
     }
     markHammerOns(notes, chart.ticksPerBeat);
+    applyForcedMarks(notes, forcedHammerOn.spans(), forcedStrum.spans());
     notes.shrink_to_fit();
     return notes;
 }
@@ -172,6 +148,10 @@ void buildNotes(Chart& chart, int difficulty)
     scanAvailability(chart);
     if (difficulty < 0 || difficulty >= kDifficultyCount)
         return;
+    if (chart.format == ChartFormat::Text) {
+        buildTextChartNotes(chart, difficulty);
+        return;
+    }
     chart.ticksPerBeat = chart.division;
     if (chart.tracks.size() < 2) {
         std::fprintf(chart.log, "Error loading MIDI\n");
@@ -179,10 +159,10 @@ void buildNotes(Chart& chart, int difficulty)
     }
     buildTempoMap(chart);
     for (int instrument = 0; instrument < kInstrumentCount; ++instrument) {
-        const std::size_t track = static_cast<std::size_t>(instrument) + 1;
-        if (track >= chart.tracks.size() || !chart.available[instrument][difficulty])
+        const std::vector<MidiEvent>* events = partEvents(chart, instrument);
+        if (events == nullptr || !chart.available[instrument][difficulty])
             continue;
-        chart.notes[instrument] = buildNoteList(chart, chart.tracks[track], difficulty);
+        chart.notes[instrument] = buildNoteList(chart, *events, difficulty);
         chart.lastIndex[instrument] = static_cast<std::int32_t>(chart.notes[instrument].size()) - 1;
     }
 }

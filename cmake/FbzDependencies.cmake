@@ -17,6 +17,7 @@ set_target_properties(OpenAL::AL PROPERTIES
 
 pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
 pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc)
+pkg_check_modules(OPUSFILE REQUIRED IMPORTED_TARGET opusfile)
 
 find_package(X11 REQUIRED COMPONENTS Xrandr)
 

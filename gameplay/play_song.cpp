@@ -194,14 +194,31 @@ void leadIn(PlayResources& resources, Chart& chart, SongTiming& timing, NoteRele
     }
 }
 
-// Starts the player's stem, then the backing, other and drum stems that loaded.
-bool startStems(SoundStream* playerStem, SoundStream* songStream, SoundStream* otherStem,
-                SoundStream* drumStream)
+bool holdsSound(const SoundStream* stem)
 {
-    if (!playerStem || !playerStem->sound || !playerStem->play())
+    return stem != nullptr && stem->sound != nullptr;
+}
+
+// The stem whose position is the song clock: the player's own, or, for a song without it,
+// the backing stem, then the other instrument's, then the drums; null when none loaded.
+SoundStream* clockStemOf(SoundStream* playerStem, SoundStream* songStream, SoundStream* otherStem,
+                         SoundStream* drumStream)
+{
+    for (SoundStream* stem : {playerStem, songStream, otherStem, drumStream}) {
+        if (holdsSound(stem))
+            return stem;
+    }
+    return nullptr;
+}
+
+// Starts the clock stem, then the other stems that loaded.
+bool startStems(SoundStream* clockStem, SoundStream* playerStem, SoundStream* songStream,
+                SoundStream* otherStem, SoundStream* drumStream)
+{
+    if (!clockStem || !clockStem->play())
         return false;
-    for (SoundStream* stem : {songStream, otherStem, drumStream}) {
-        if (stem && stem->loaded && !stem->play())
+    for (SoundStream* stem : {playerStem, songStream, otherStem, drumStream}) {
+        if (stem && stem != clockStem && stem->loaded && !stem->play())
             return false;
     }
     return true;
@@ -213,9 +230,9 @@ bool isPlaying(const SoundStream* stem)
     return stem->sound && stem->channel.isPlaying(&playing) == sound::kResultOk && playing;
 }
 
-void playToTheEnd(PlayResources& resources, Chart& chart, SongTiming& timing, NoteRelease& release)
+void playToTheEnd(PlayResources& resources, Chart& chart, SongTiming& timing, NoteRelease& release,
+                  SoundStream* stem)
 {
-    SoundStream* stem = resources.playerStem;
     irr::ITimer* timer = resources.device->getTimer();
     const double audioOffset = resources.songClock;
     irr::u32 lastTimer = timer->getTime();
@@ -256,6 +273,11 @@ ScoreRecord* playSong(bool cooperative, PlayResources& resources, bool connected
     Stage* local = resources.localStage;
     if (!local || chart.tempoMap.empty())
         return nullptr;
+    // A song without the player's stem plays on another; that stem is not turned down on a
+    // miss.
+    SoundStream* clockStem = clockStemOf(playerStem, songStream, otherStem, drumStream);
+    if (!holdsSound(playerStem))
+        playerStem = nullptr;
     resources.otherStem = otherStem;
     resources.playerStem = playerStem;
     resources.chart = &chart;
@@ -287,10 +309,10 @@ ScoreRecord* playSong(bool cooperative, PlayResources& resources, bool connected
 
     waitForSlowerPlayers(resources, chart, timing);
     leadIn(resources, chart, timing, release);
-    if (!startStems(playerStem, songStream, otherStem, drumStream))
+    if (!startStems(clockStem, playerStem, songStream, otherStem, drumStream))
         return nullptr;
     startAudioTicks(timing);
-    playToTheEnd(resources, chart, timing, release);
+    playToTheEnd(resources, chart, timing, release, clockStem);
 
     resources.driver->setViewPort(
         irr::core::rect<irr::s32>(0, 0, resources.screenWidth, resources.screenHeight));

@@ -1,6 +1,8 @@
 #include "menus/gui_dir_open_dialog.h"
 
 #include "charts/chart.h"
+#include "charts/song_folder.h"
+#include "charts/song_ini.h"
 #include "gameplay/sound_stream.h"
 #include "menus/chooser_folder.h"
 #include "menus/chooser_layout.h"
@@ -29,11 +31,39 @@ constexpr irr::s32 kGuitar = 0;
 constexpr irr::s32 kBass = 1;
 constexpr irr::s32 kNoRating = 0;
 // The stems a preview plays, in the order they start.
-const char* const kPreviewStems[] = {"song.ogg", "guitar.ogg", "bass.ogg", "drums.ogg"};
+const char* const kPreviewStems[] = {kSongStem, kGuitarStem, kBassStem, kDrumsStem};
+constexpr int kSecondsPerMinute = 60;
+constexpr int kMillisecondsPerSecond = 1000;
 
-bool holdsChart(irr::io::IFileSystem* fileSystem, const irr::io::path& directory)
+bool holdsChart(const irr::io::path& directory)
 {
-    return fileSystem->existFile(directory + "/notes.mid");
+    return fbz::holdsChart(directory.c_str());
+}
+
+// The song.ini lines of the song panel: title, artist, album and year, charter, length.
+std::wstring songFacts(const SongInfo& info)
+{
+    std::wstring facts;
+    const auto addLine = [&facts](const std::wstring& line) {
+        if (!line.empty())
+            facts += line + L"\n";
+    };
+    addLine(wideFromUtf8(info.name));
+    addLine(wideFromUtf8(info.artist));
+    std::wstring album = wideFromUtf8(info.album);
+    if (info.year[0] != '\0')
+        album += (album.empty() ? L"" : L" ") + (L"(" + wideFromUtf8(info.year) + L")");
+    addLine(album);
+    if (info.charter[0] != '\0')
+        addLine(L"Charter: " + wideFromUtf8(info.charter));
+    if (info.songLengthMs > 0) {
+        const int seconds = info.songLengthMs / kMillisecondsPerSecond;
+        wchar_t length[32] = {};
+        std::swprintf(length, sizeof(length) / sizeof(length[0]), L"Length: %d:%02d",
+                      seconds / kSecondsPerMinute, seconds % kSecondsPerMinute);
+        addLine(length);
+    }
+    return facts;
 }
 
 // 0 "Very Easy" ... 3 "Hard" for a level text, -1 for another text.
@@ -332,7 +362,8 @@ void GUIDirOpenDialog::confirmChoice()
     if (chosenDirectory_.empty())
         return;
     fileSystem_->changeWorkingDirectoryTo(chosenDirectory_);
-    if (!holdsChart(fileSystem_, chosenDirectory_))
+    // A song that cannot be played has said why in its panel.
+    if (!holdsChart(chosenDirectory_) || cannotPlay_)
         return;
     stopPreview();
     if (Parent != nullptr) {
@@ -361,7 +392,7 @@ void GUIDirOpenDialog::selectEntry(Click click)
     if (directory.empty())
         return;
     const bool entered = fileSystem_->changeWorkingDirectoryTo(directory.c_str());
-    if (holdsChart(fileSystem_, directory.c_str())) {
+    if (holdsChart(directory)) {
         chooseSong(directory.c_str(), click);
         return;
     }
@@ -381,6 +412,7 @@ void GUIDirOpenDialog::chooseSong(const irr::io::path& directory, Click click)
     const std::string narrow = directory.c_str();
     showRatings(narrow);
     inspectChart(narrow);
+    showSongPanel(narrow);
     if (click == Click::Double)
         startPreview();
 }
@@ -406,7 +438,7 @@ void GUIDirOpenDialog::showRatings(const std::string& directory)
 // instrument when it can; the level box offers the difficulties the chart has for it.
 void GUIDirOpenDialog::inspectChart(const std::string& directory)
 {
-    chart_ = std::make_unique<Chart>(directory + "/notes.mid");
+    chart_ = std::make_unique<Chart>(chartPathOf(directory));
     scanAvailability(*chart_);
     irr::s32 instrument = std::max(instrumentBox_->getSelected(), kGuitar);
     instrumentBox_->clear();
@@ -420,6 +452,21 @@ void GUIDirOpenDialog::inspectChart(const std::string& directory)
         instrument = kGuitar;
     instrumentBox_->setSelected(instrument);
     fillLevelBox(instrument);
+}
+
+// Above the best scores the panel shows why the song cannot be played, or its song.ini facts.
+void GUIDirOpenDialog::showSongPanel(const std::string& directory)
+{
+    const char* reason = whySongCannotPlay(directory, *chart_);
+    cannotPlay_ = reason != nullptr;
+    const std::wstring highscores = infoText_->getText();
+    std::wstring panel = reason != nullptr ? toWide(reason) : std::wstring();
+    const std::wstring facts = songFacts(readSongIni(directory));
+    for (const std::wstring& part : {facts, highscores}) {
+        if (!part.empty())
+            panel += (panel.empty() ? L"" : L"\n") + part;
+    }
+    infoText_->setText(panel.c_str());
 }
 
 // The lowest difficulty the chart has, or the one the player last picked when it has that.
@@ -463,8 +510,8 @@ void GUIDirOpenDialog::startPreview()
         return;
     for (std::size_t stem = 0; stem < kPreviewStemCount; ++stem) {
         auto stream = std::make_unique<SoundStream>(*soundSystem_);
-        const std::string path = std::string(chosenDirectory_.c_str()) + "/" + kPreviewStems[stem];
-        if (stream->open(path.c_str(), true))
+        const std::string path = stemPathOf(chosenDirectory_.c_str(), kPreviewStems[stem]);
+        if (!path.empty() && stream->open(path.c_str(), true))
             preview_[stem] = std::move(stream);
     }
     for (const std::unique_ptr<SoundStream>& stream : preview_) {

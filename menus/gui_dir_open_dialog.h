@@ -1,7 +1,7 @@
 #pragma once
 // The song chooser: browses the directory tree (directories only), treats a directory that
-// holds a notes.mid as a song, shows its best scores and ratings, offers the instruments and
-// difficulties its chart has, and previews its stems.
+// holds a chart (notes.mid or notes.chart) as a song, shows its best scores and ratings, offers the
+// instruments and difficulties its chart has, and previews its stems.
 #include "menus/dialog_frame.h"
 
 #include <irrlicht.h>
@@ -87,6 +87,7 @@ class GUIDirOpenDialog : public irr::gui::IGUIFileOpenDialog
     void chooseSong(const irr::io::path& directory, Click click);
     void showRatings(const std::string& directory);
     void inspectChart(const std::string& directory);
+    void showSongPanel(const std::string& directory);
     void fillLevelBox(std::int32_t instrument);
     void storeRating(irr::s32 valueIndex, irr::gui::IGUIComboBox* box);
     void showFolder(const std::string& folder);
@@ -109,6 +110,7 @@ class GUIDirOpenDialog : public irr::gui::IGUIFileOpenDialog
     DialogDrag drag_;
     std::int32_t wantedDifficulty_ = 0; // 0 "Very Easy" ... 3 "Hard", the player's last pick
     irr::io::path chosenDirectory_;
+    bool cannotPlay_ = false; // the chosen song's panel says why it cannot be played
     std::wstring fileName_;
 
     irr::gui::IGUIComboBox* levelBox_ = nullptr;

@@ -11,6 +11,7 @@ constexpr std::uint32_t kGeneratorPolynomial = 0x04C11DB7;
 constexpr int kLineFeed = 0x0A;
 constexpr int kCarriageReturn = 0x0D;
 constexpr int kEndOfFileMark = 0x1A;
+constexpr std::size_t kReadBlockSize = 1 << 16;
 
 long fileSize(std::FILE* file)
 {
@@ -44,6 +45,17 @@ void readFirstLine(std::FILE* file, std::vector<std::uint8_t>& buffer)
     }
 }
 
+void addToCheck(std::uint32_t& h, const std::uint8_t* bytes, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t topBit = h >> 31;
+        h <<= 1;
+        // The whole byte is compared with the bit: only 0 and 1 can ever equal it.
+        if (bytes[i] != topBit)
+            h ^= kGeneratorPolynomial;
+    }
+}
+
 } // namespace
 
 std::uint32_t computeSongId(std::FILE* notesFile)
@@ -54,13 +66,17 @@ std::uint32_t computeSongId(std::FILE* notesFile)
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(size), 0);
     readFirstLine(notesFile, buffer);
     std::uint32_t h = 0;
-    for (std::uint8_t b : buffer) {
-        const std::uint32_t topBit = h >> 31;
-        h <<= 1;
-        // The whole byte is compared with the bit: only 0 and 1 can ever equal it.
-        if (b != topBit)
-            h ^= kGeneratorPolynomial;
-    }
+    addToCheck(h, buffer.data(), buffer.size());
+    return h;
+}
+
+std::uint32_t computeTextChartSongId(std::FILE* chartFile)
+{
+    std::uint32_t h = 0;
+    std::uint8_t block[kReadBlockSize];
+    std::size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof(block), chartFile)) > 0)
+        addToCheck(h, block, got);
     return h;
 }
 
@@ -68,9 +84,16 @@ bool songIdOfDirectory(const std::string& directory, std::uint32_t& id)
 {
     const std::string path = directory + "/notes.mid";
     std::FILE* file = std::fopen(path.c_str(), "r");
+    if (file != nullptr) {
+        id = computeSongId(file);
+        std::fclose(file);
+        return true;
+    }
+    const std::string chartPath = directory + "/notes.chart";
+    file = std::fopen(chartPath.c_str(), "rb");
     if (file == nullptr)
         return false;
-    id = computeSongId(file);
+    id = computeTextChartSongId(file);
     std::fclose(file);
     return true;
 }

@@ -13,7 +13,12 @@ namespace fbz
 // of the file format and the network protocol.
 std::uint32_t computeSongId(std::FILE* notesFile);
 
-// The id of "<directory>/notes.mid"; false when that file cannot be opened.
+// The id of a notes.chart: the same check value over every byte of the file (its first
+// line alone would give every chart of one size the same id).
+std::uint32_t computeTextChartSongId(std::FILE* chartFile);
+
+// The id of "<directory>/notes.mid", or of "<directory>/notes.chart" when the directory has
+// no notes.mid; false when neither can be opened.
 bool songIdOfDirectory(const std::string& directory, std::uint32_t& id);
 
 } // namespace fbz

@@ -5,6 +5,7 @@
 #include "shell/score_message.h"
 
 #include "charts/chart.h"
+#include "charts/song_folder.h"
 #include "gameplay/key.h"
 #include "gameplay/play_resources.h"
 #include "gameplay/sound_stream.h"
@@ -208,12 +209,23 @@ void onSongSelected(std::uint8_t sender, const std::uint8_t* message, MatchState
     view.lobby.showLobbySong(nameToWide(song.name.c_str()).c_str(), song.difficulty);
     view.lobby.setFilecheck(sender, true);
     char directory[kPathSize] = {};
-    const bool found = view.songs.findSongDirectory(song.songId, directory, sizeof(directory));
+    bool found = view.songs.findSongDirectory(song.songId, directory, sizeof(directory));
+    // A song the player has but cannot play says why instead.
+    const char* reason = nullptr;
+    if (found) {
+        Chart chart(chartPathOf(directory));
+        scanAvailability(chart);
+        reason = whySongCannotPlay(directory, chart);
+        found = reason == nullptr;
+    }
     Message fileCheck;
     makeByteMessage(fileCheck, MessageId::FileCheck, found ? 1 : 0);
     if (found) {
         offerSongInstruments(directory, song.difficulty, view.lobby);
         takeOfferedInstrument(state, view.lobby);
+    } else if (reason != nullptr) {
+        const std::wstring line = L">" + toWide(reason);
+        view.lobby.addChatLine(L"%ls", {line.c_str()});
     } else {
         view.lobby.addChatLine(L">Song not found. If you have the song, open it manually.");
     }
@@ -287,7 +299,7 @@ void offerSongInstruments(const std::string& directory, std::int32_t difficulty,
 {
     if (difficulty < 0 || difficulty >= kDifficultyLevels)
         return;
-    Chart chart(directory + "/notes.mid");
+    Chart chart(chartPathOf(directory));
     scanAvailability(chart);
     lobby.setSongInstruments(difficulty, chart.available);
 }

@@ -8,6 +8,7 @@
 #include "shell/score_message.h"
 
 #include "charts/chart.h"
+#include "charts/song_folder.h"
 #include "gameplay/in_game_event_receiver.h"
 #include "gameplay/play_resources.h"
 #include "gameplay/play_setup.h"
@@ -109,7 +110,7 @@ bool loadChart(Game& game, SongSetup& setup)
 {
     const int instrument = game.settings.instrument;
     const int difficulty = game.settings.difficulty;
-    setup.chart = std::make_unique<Chart>(std::string(setup.directory) + "/notes.mid");
+    setup.chart = std::make_unique<Chart>(chartPathOf(setup.directory));
     buildNotes(*setup.chart, difficulty);
     const bool playable = instrument >= 0 && instrument < kInstrumentCount && difficulty >= 0 &&
                           difficulty < kDifficultyCount &&
@@ -119,20 +120,24 @@ bool loadChart(Game& game, SongSetup& setup)
     return playable;
 }
 
-std::unique_ptr<SoundStream> openStem(Game& game, const SongSetup& setup, const char* file)
+// A stem the folder does not have stays an empty stream.
+std::unique_ptr<SoundStream> openStem(Game& game, const std::string& path)
 {
     auto stream = std::make_unique<SoundStream>(*game.soundSystem);
-    stream->open((std::string(setup.directory) + "/" + file).c_str(), game.settings.stream);
+    if (!path.empty())
+        stream->open(path.c_str(), game.settings.stream);
     return stream;
 }
 
-// The played stem is the instrument's own: guitar.ogg, or rhythm.ogg for the bass.
+// The played stem is the instrument's own: guitar, or for the bass rhythm (bass when the
+// song has no rhythm stem). Without it another stem drives the clock (see playSong).
 void openStems(Game& game, SongSetup& setup)
 {
-    setup.rhythm = openStem(game, setup, "rhythm.ogg");
-    setup.guitar = openStem(game, setup, "guitar.ogg");
-    setup.song = openStem(game, setup, "song.ogg");
-    setup.drums = openStem(game, setup, "drums.ogg");
+    const std::string directory = setup.directory;
+    setup.rhythm = openStem(game, bassStemPathOf(directory));
+    setup.guitar = openStem(game, stemPathOf(directory, kGuitarStem));
+    setup.song = openStem(game, stemPathOf(directory, kSongStem));
+    setup.drums = openStem(game, stemPathOf(directory, kDrumsStem));
     const bool bass = game.settings.instrument == kBass;
     setup.playerStem = bass ? setup.rhythm.get() : setup.guitar.get();
     setup.otherStem = bass ? setup.guitar.get() : setup.rhythm.get();

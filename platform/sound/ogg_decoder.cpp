@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <opusfile.h>
 #include <sys/stat.h>
 #include <vorbis/vorbisfile.h>
 
@@ -11,6 +12,9 @@ namespace
 {
 
 constexpr int kMaxRate = 384000;
+// Ogg Opus always decodes at 48 kHz; it is read as stereo whatever its channel count.
+constexpr int kOpusRate = 48000;
+constexpr int kOpusChannels = 2;
 constexpr int kSampleBytes = 2;
 constexpr int kSignedSamples = 1;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
@@ -55,15 +59,79 @@ struct OggDecoder::File {
     std::FILE* stream = nullptr;
     OggVorbis_File vorbis{};
     bool open = false;
+    OggOpusFile* opus = nullptr; // set instead of vorbis for an Ogg Opus file
 
     ~File()
     {
         if (open)
             ov_clear(&vorbis);
+        if (opus)
+            op_free(opus);
         if (stream)
             std::fclose(stream);
     }
 };
+
+namespace
+{
+
+int readOpusFile(void* file, unsigned char* data, int count)
+{
+    const std::size_t got =
+        std::fread(data, 1, static_cast<std::size_t>(count), static_cast<std::FILE*>(file));
+    return std::ferror(static_cast<std::FILE*>(file)) ? -1 : static_cast<int>(got);
+}
+
+int seekOpusFile(void* file, opus_int64 offset, int whence)
+{
+    return fseeko(static_cast<std::FILE*>(file), static_cast<off_t>(offset), whence);
+}
+
+opus_int64 tellOpusFile(void* file)
+{
+    return static_cast<opus_int64>(ftello(static_cast<std::FILE*>(file)));
+}
+
+// The stream stays ours: the callbacks have no close.
+constexpr OpusFileCallbacks kOpusCallbacks = {readOpusFile, seekOpusFile, tellOpusFile, nullptr};
+
+} // namespace
+
+Result OggDecoder::openOpus()
+{
+    File& file = *file_;
+    if (fseeko(file.stream, 0, SEEK_SET) != 0)
+        return kResultFileRead;
+    int error = 0;
+    file.opus = op_open_callbacks(file.stream, &kOpusCallbacks, nullptr, 0, &error);
+    if (file.opus == nullptr)
+        return error == OP_EREAD ? kResultFileRead : kResultFormat;
+    channels_ = kOpusChannels;
+    rate_ = kOpusRate;
+    const opus_int64 total = op_pcm_total(file.opus, -1);
+    totalFrames_ = total > 0 ? total : 0;
+    atEnd_ = false;
+    return kResultOk;
+}
+
+std::size_t OggDecoder::readOpus(std::int16_t* out, std::size_t maxFrames)
+{
+    std::size_t frames = 0;
+    while (!atEnd_ && frames < maxFrames) {
+        const std::size_t wanted =
+            std::min<std::size_t>((maxFrames - frames) * kOpusChannels, 1 << 16);
+        const int got =
+            op_read_stereo(file_->opus, out + frames * kOpusChannels, static_cast<int>(wanted));
+        if (got == OP_HOLE)
+            continue;
+        if (got <= 0) {
+            atEnd_ = true;
+            break;
+        }
+        frames += static_cast<std::size_t>(got);
+    }
+    return frames;
+}
 
 OggDecoder::OggDecoder() = default;
 OggDecoder::~OggDecoder() = default;
@@ -83,6 +151,13 @@ Result OggDecoder::open(const char* path)
     if (fstat(fileno(file->stream), &info) != 0 || !S_ISREG(info.st_mode))
         return kResultFileRead;
     const int opened = ov_open_callbacks(file->stream, &file->vorbis, nullptr, 0, kFileCallbacks);
+    if (opened == OV_ENOTVORBIS) {
+        file_ = std::move(file);
+        const Result result = openOpus();
+        if (result != kResultOk)
+            file_.reset();
+        return result;
+    }
     if (opened != 0)
         return openResult(opened);
     file->open = true;
@@ -105,6 +180,8 @@ Result OggDecoder::open(const char* path)
 
 std::size_t OggDecoder::read(std::int16_t* out, std::size_t maxFrames)
 {
+    if (file_ && file_->opus)
+        return readOpus(out, maxFrames);
     std::size_t frames = 0;
     while (!atEnd_ && frames < maxFrames) {
         const std::size_t frameBytes = static_cast<std::size_t>(channels_) * kSampleBytes;
@@ -134,6 +211,12 @@ Result OggDecoder::seek(std::int64_t frame)
 {
     if (!file_)
         return kResultInvalidHandle;
+    if (file_->opus) {
+        if (op_pcm_seek(file_->opus, frame) != 0)
+            return kResultFileRead;
+        atEnd_ = false;
+        return kResultOk;
+    }
     if (ov_pcm_seek(&file_->vorbis, frame) != 0)
         return kResultFileRead;
     atEnd_ = false;

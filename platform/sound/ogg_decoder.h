@@ -11,7 +11,7 @@ namespace fbz::sound
 
 // An Ogg Vorbis file decoded to interleaved 16-bit PCM in host byte order, mono or stereo.
 // Every link of a chained file must keep the first link's layout; decoding ends at a link
-// that does not.
+// that does not. An Ogg Opus file is read the same way, as stereo at 48 kHz.
 class OggDecoder
 {
   public:
@@ -36,6 +36,8 @@ class OggDecoder
 
   private:
     struct File;
+    Result openOpus();
+    std::size_t readOpus(std::int16_t* out, std::size_t maxFrames);
     std::unique_ptr<File> file_;
     int channels_ = 0;
     int rate_ = 0;

@@ -90,12 +90,14 @@ TEST_F(ChartLoading, UnusableDivisionIsAParseErrorWithoutTracks)
     }
 }
 
-TEST_F(ChartLoading, OneTrackFileHasNoNoteLists)
+TEST_F(ChartLoading, OneTrackFileOfTempoOnlyHasNoNotes)
 {
     Chart chart(write(test::midiFile(480, {test::tempoTrack120()})), log.stream());
-    ASSERT_EQ(chart.tracks.size(), 1u);
+    ASSERT_EQ(chart.tracks.size(), 2u) << "a single track is held as tempo map and part";
+    EXPECT_TRUE(chart.tracks[1].size() == 1u && isMetaEvent(chart.tracks[1][0]))
+        << "only its End of Track is left for the part";
     buildNotes(chart, 0);
-    EXPECT_EQ(log.text(), "Error loading MIDI\n");
+    EXPECT_EQ(log.text(), "");
     EXPECT_TRUE(chart.notes[0].empty());
     EXPECT_TRUE(chart.notes[1].empty());
 }
@@ -173,7 +175,7 @@ TEST_F(ChartLoading, FewerTracksThanTheHeaderNamesIsAParseError)
     const std::string path = write(bytes);
     Chart chart(path, log.stream());
     EXPECT_EQ(log.text(), kParseError + path + "\n");
-    EXPECT_EQ(chart.tracks.size(), 1u);
+    EXPECT_EQ(chart.tracks.size(), 2u) << "the one track read, as tempo map and part";
 }
 
 TEST_F(ChartLoading, UnknownChunksAreSkipped)

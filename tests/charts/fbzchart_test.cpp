@@ -69,9 +69,12 @@ TEST_F(Fbzchart, PrintsTheChartSummaryWithoutADifficulty)
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out,
-              "{\"tracks\": 3, \"ticksPerBeat\": 480, \"songId\": " + std::to_string(id) +
-                  ", \"available\": [[true, false, false, false], "
-                  "[false, false, false, true]]}\n");
+              "{\"format\": \"midi\", \"tracks\": 3, \"ticksPerBeat\": 480, \"songId\": " +
+                  std::to_string(id) +
+                  ", \"partTracks\": [1, 2], \"available\": [[true, false, false, false], "
+                  "[false, false, false, true]],\n \"songIni\": null,\n \"stems\": {\"song\": "
+                  "null, \"guitar\": null, \"bass\": null, \"drums\": null},\n \"cannotPlay\": "
+                  "\"No audio files\"}\n");
 }
 
 TEST_F(Fbzchart, PrintsTempoMapAndNotesOfADifficultyAtFullPrecision)
@@ -111,7 +114,9 @@ TEST_F(Fbzchart, HeaderWithoutTracksStillReportsItsDivision)
     test::writeBytes(path, test::headerChunk(0, 96));
     const RunResult result = run(path);
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out.rfind("{\"tracks\": 0, \"ticksPerBeat\": 96, ", 0), 0u) << result.out;
+    EXPECT_EQ(result.out.rfind("{\"format\": \"midi\", \"tracks\": 0, \"ticksPerBeat\": 96, ", 0),
+              0u)
+        << result.out;
 }
 
 TEST_F(Fbzchart, FileThatCannotBeOpenedExitsWithOne)

@@ -235,20 +235,37 @@ TEST_F(PlaySong, ChartOfAnotherDivisionLeadsInAndJudgesInSeconds)
     }
 }
 
-TEST_F(PlaySong, MissingPlayerStemGivesNoResultAndStartsNoStream)
+TEST_F(PlaySong, MissingPlayerStemPlaysOnTheSongStemWhichMissesNeverTurnDown)
+{
+    ChartBuilder builder;
+    builder.tempo(0, 1000).chord(0, 500, {0}, 30).chord(0, 800, {1}, 30);
+    auto chart = builder.build();
+    harness.addLocalStage(0);
+    test::StemSet stems;
+    stems.seconds = 1.5;
+    stems.player = false;
+    stems.other = false;
+    harness.makeStems(stems);
+    ScoreRecord* result = harness.play(*chart); // nothing pressed: both notes missed
+    ASSERT_NE(result, nullptr) << "the song stem drives the clock";
+    EXPECT_EQ(int{result->judged}, 2);
+    EXPECT_EQ(int{result->hits}, 0);
+    ASSERT_FALSE(harness.frames.empty());
+    // 3.5 s of lead-in at 1000 ticks per second, then the 1.5 s stem.
+    EXPECT_GE(harness.frames.back().songClock, 3.5 + 1.2)
+        << "the song played to the end of its stem";
+    EXPECT_NE(harness.songStream->volume, harness.resources.errorVolume)
+        << "a miss does not dim the song stem";
+}
+
+TEST_F(PlaySong, WithoutAnyStemTheSongDoesNotStart)
 {
     auto chart = songWithEverything().build();
     harness.addLocalStage(0);
     test::StemSet stems;
-    stems.player = false;
+    stems.player = stems.song = stems.other = stems.drums = false;
     harness.makeStems(stems);
     EXPECT_EQ(harness.play(*chart), nullptr);
-    bool playing = true;
-    for (SoundStream* stem :
-         {harness.songStream.get(), harness.otherStem.get(), harness.drumStream.get()}) {
-        ASSERT_NE(stem->sound, nullptr);
-        EXPECT_NE(stem->channel.isPlaying(&playing) == sound::kResultOk && playing, true);
-    }
 }
 
 TEST_F(PlaySong, MissingDrumStemPlaysWithoutIt)

@@ -112,7 +112,8 @@ TEST_F(ChooserBrowsing, ASingleClickSelectsASongAndShowsItsInfo)
     EXPECT_EQ(workingDirectory(), guitarOnly);
     EXPECT_EQ(selectedText(chooser->songRatingBox()), L"no rating");
     EXPECT_EQ(selectedText(chooser->gamePlayRatingBox()), L"no rating");
-    EXPECT_STREQ(chooser->infoText()->getText(), L"");
+    EXPECT_STREQ(chooser->infoText()->getText(), L"No audio files")
+        << "the song has a chart and no stems";
     EXPECT_EQ(chooser->previewStreamCount(), 0u);
     EXPECT_EQ(listed().size(), 4u) << "the list keeps showing the folder";
 }
@@ -152,7 +153,13 @@ TEST_F(ChooserBrowsing, OkReportsAChosenSongAndNothingElse)
     EXPECT_TRUE(parent->received.empty()) << "a folder without a chart";
 
     click("Guitar Only", true);
-    EXPECT_EQ(chooser->previewStreamCount(), 0u) << "the song has no stems";
+    pressButton(chooser->okButton());
+    EXPECT_TRUE(parent->received.empty()) << "a song without stems says so and cannot be played";
+
+    addStems("Guitar Only", {"song.ogg"});
+    click("Guitar Only", true);
+    EXPECT_STREQ(chooser->infoText()->getText(), L"");
+    EXPECT_EQ(chooser->previewStreamCount(), 1u);
     std::filesystem::current_path(start.path());
     pressButton(chooser->okButton());
     EXPECT_EQ(parent->received, (std::vector<std::string>{"file selected", "command 6"}));

@@ -17,6 +17,7 @@ class ChooserRatings : public Chooser
     {
         Chooser::SetUp();
         first = addSong("First Song", {{0, 1}, {0}});
+        addStems("First Song", {"song.ogg"});
         addSong("Second Song", {{0}, {}});
         std::filesystem::create_directories(music.file("Plain Folder"));
         openChooser();

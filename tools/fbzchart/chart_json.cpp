@@ -77,13 +77,80 @@ void writeNotes(std::FILE* out, const Chart& chart)
     std::fprintf(out, "]");
 }
 
+// A JSON string; text from song.ini is UTF-8 and passes as it is, control bytes escaped.
+void writeString(std::FILE* out, const char* text)
+{
+    std::fputc('"', out);
+    for (const char* p = text; *p != '\0'; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '"' || c == '\\')
+            std::fprintf(out, "\\%c", c);
+        else if (c < 0x20)
+            std::fprintf(out, "\\u%04x", c);
+        else
+            std::fputc(c, out);
+    }
+    std::fputc('"', out);
+}
+
+void writeSongIni(std::FILE* out, const SongInfo& info)
+{
+    std::fprintf(out, "\"songIni\": ");
+    if (!info.read) {
+        std::fprintf(out, "null");
+        return;
+    }
+    const struct {
+        const char* key;
+        const char* value;
+    } texts[] = {{"name", info.name}, {"artist", info.artist}, {"album", info.album},
+                 {"year", info.year}, {"genre", info.genre},   {"charter", info.charter}};
+    std::fprintf(out, "{");
+    for (const auto& text : texts) {
+        std::fprintf(out, "\"%s\": ", text.key);
+        writeString(out, text.value);
+        std::fprintf(out, ", ");
+    }
+    std::fprintf(out, "\"songLength\": %d, \"delay\": %d, \"previewStartTime\": %d}",
+                 info.songLengthMs, info.delayMs, info.previewStartMs);
+}
+
+void writeStems(std::FILE* out, const SongFolderFacts& folder)
+{
+    const char* const names[] = {"song", "guitar", "bass", "drums"};
+    std::fprintf(out, "\"stems\": {");
+    for (std::size_t i = 0; i < sizeof(names) / sizeof(names[0]); ++i) {
+        std::fprintf(out, "%s\"%s\": ", i > 0 ? ", " : "", names[i]);
+        if (folder.stems[i].empty())
+            std::fprintf(out, "null");
+        else
+            writeString(out, folder.stems[i].c_str());
+    }
+    std::fprintf(out, "}");
+}
+
 } // namespace
 
-void writeChartJson(std::FILE* out, const Chart& chart, std::uint32_t songId, int difficulty)
+void writeChartJson(std::FILE* out, const Chart& chart, std::uint32_t songId, int difficulty,
+                    const SongFolderFacts& folder)
 {
-    std::fprintf(out, "{\"tracks\": %zu, \"ticksPerBeat\": %d, \"songId\": %u, ",
-                 chart.tracks.size(), chart.division, songId);
+    std::fprintf(out,
+                 "{\"format\": \"%s\", \"tracks\": %zu, \"ticksPerBeat\": %d, \"songId\": %u, "
+                 "\"partTracks\": [%d, %d], ",
+                 chart.format == ChartFormat::Text ? "chart" : "midi", chart.tracks.size(),
+                 chart.division, songId,
+                 chart.format == ChartFormat::Text ? kNoPartTrack : chart.partTrack[0],
+                 chart.format == ChartFormat::Text ? kNoPartTrack : chart.partTrack[1]);
     writeAvailable(out, chart);
+    std::fprintf(out, ",\n ");
+    writeSongIni(out, folder.info);
+    std::fprintf(out, ",\n ");
+    writeStems(out, folder);
+    std::fprintf(out, ",\n \"cannotPlay\": ");
+    if (folder.cannotPlay == nullptr)
+        std::fprintf(out, "null");
+    else
+        writeString(out, folder.cannotPlay);
     if (difficulty >= 0 && difficulty < kDifficultyCount) {
         std::fprintf(out, ",\n \"difficulty\": %d,\n ", difficulty);
         writeTempoMap(out, chart);
