@@ -12,6 +12,7 @@ constexpr int kLineFeed = 0x0A;
 constexpr int kCarriageReturn = 0x0D;
 constexpr int kEndOfFileMark = 0x1A;
 constexpr std::size_t kReadBlockSize = 1 << 16;
+constexpr std::uint32_t kTopBit = 0x80000000;
 
 long fileSize(std::FILE* file)
 {
@@ -75,8 +76,13 @@ std::uint32_t computeTextChartSongId(std::FILE* chartFile)
     std::uint32_t h = 0;
     std::uint8_t block[kReadBlockSize];
     std::size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof(block), chartFile)) > 0)
-        addToCheck(h, block, got);
+    while ((got = std::fread(block, 1, sizeof(block), chartFile)) > 0) {
+        for (std::size_t i = 0; i < got; ++i) {
+            h ^= static_cast<std::uint32_t>(block[i]) << 24;
+            for (int bit = 0; bit < 8; ++bit)
+                h = (h & kTopBit) != 0 ? (h << 1) ^ kGeneratorPolynomial : h << 1;
+        }
+    }
     return h;
 }
 

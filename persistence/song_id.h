@@ -13,8 +13,10 @@ namespace fbz
 // of the file format and the network protocol.
 std::uint32_t computeSongId(std::FILE* notesFile);
 
-// The id of a notes.chart: the same check value over every byte of the file (its first
-// line alone would give every chart of one size the same id).
+// The id of a notes.chart: a CRC-32 of the same generator polynomial over every bit of the
+// file (initial value 0, no reflection, no final inversion). A notes.mid's rule would give
+// every chart of one size the same id: it hashes the first line only and counts every text
+// byte as the same bit.
 std::uint32_t computeTextChartSongId(std::FILE* chartFile);
 
 // The id of "<directory>/notes.mid", or of "<directory>/notes.chart" when the directory has

@@ -143,3 +143,49 @@ TEST_F(Fbzchart, BadArgumentsExitWithTwo)
 
 } // namespace
 } // namespace fbz
+
+namespace fbz
+{
+namespace
+{
+
+TEST_F(Fbzchart, ReadsASongFolderWithANotesChartItsSongIniAndItsStems)
+{
+    const std::string chart = "[EasySingle]\n{\n0 = N 1 0\n}\n";
+    test::writeBytes(dir.file("notes.chart"),
+                     std::vector<std::uint8_t>(chart.begin(), chart.end()));
+    const std::string ini = "[song]\nname = Say \"Hi\"\nartist = Band\nsong_length = 61000\n";
+    test::writeBytes(dir.file("song.ini"), std::vector<std::uint8_t>(ini.begin(), ini.end()));
+    test::writeBytes(dir.file("song.opus"), {'x'});
+    test::writeBytes(dir.file("bass.ogg"), {'x'});
+    const RunResult result = run("-d 0 '" + dir.path() + "'");
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::string& out = result.out;
+    EXPECT_EQ(out.rfind("{\"format\": \"chart\", \"tracks\": 0, \"ticksPerBeat\": 192, ", 0), 0u)
+        << out;
+    EXPECT_NE(out.find("\"songIni\": {\"name\": \"Say \\\"Hi\\\"\", \"artist\": \"Band\", "),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\"songLength\": 61000"), std::string::npos);
+    EXPECT_NE(out.find("\"stems\": {\"song\": \"song.opus\", \"guitar\": null, \"bass\": "
+                       "\"bass.ogg\", \"drums\": null}"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\"cannotPlay\": null"), std::string::npos);
+    EXPECT_NE(out.find("{\"fret\": 1, \"start\": 0, "), std::string::npos) << out;
+}
+
+TEST_F(Fbzchart, SaysWhyASongCannotBePlayed)
+{
+    test::TrackBuilder drums;
+    drums.note(0, 10, 40).endOfTrack(20);
+    test::writeBytes(dir.file("notes.mid"), test::midiFile(480, {test::tempoTrack120(), drums}));
+    const RunResult result = run(dir.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("\"cannotPlay\": \"No guitar part in this chart\""),
+              std::string::npos)
+        << result.out;
+}
+
+} // namespace
+} // namespace fbz

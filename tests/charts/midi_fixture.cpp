@@ -43,6 +43,14 @@ TrackBuilder& TrackBuilder::event(std::uint32_t tick, std::initializer_list<std:
     return *this;
 }
 
+TrackBuilder& TrackBuilder::trackName(std::uint32_t tick, const std::string& name)
+{
+    event(tick, {0xFF, 0x03});
+    appendVariableLength(data_, static_cast<std::uint32_t>(name.size()));
+    data_.insert(data_.end(), name.begin(), name.end());
+    return *this;
+}
+
 TrackBuilder& TrackBuilder::noteOn(std::uint32_t tick, std::uint8_t note, std::uint8_t velocity)
 {
     return event(tick, {0x90, note, velocity});

@@ -23,6 +23,8 @@ class TrackBuilder
     // A note-on at `start` and its note-off at `end`.
     TrackBuilder& note(std::uint32_t start, std::uint32_t end, std::uint8_t note);
     TrackBuilder& tempo(std::uint32_t tick, std::uint32_t microsecondsPerBeat);
+    // A Track Name meta event.
+    TrackBuilder& trackName(std::uint32_t tick, const std::string& name);
     TrackBuilder& endOfTrack(std::uint32_t tick);
     // Raw bytes appended without a delta time.
     TrackBuilder& raw(std::initializer_list<std::uint8_t> bytes);

@@ -137,6 +137,24 @@ TEST_F(GameFolder, LaterStartsRenewLinksAndKeepThePlayersFiles)
     EXPECT_EQ(linkTarget(folder + "/data"), data);
 }
 
+// Debian's song packs (one folder per pack) are linked beside the demo songs at every start,
+// and a player's own folder of a pack's name stays.
+TEST_F(GameFolder, DebiansSongPacksAreLinkedIntoTheSongs)
+{
+    TempDir packs;
+    ASSERT_EQ(std::system(("mkdir -p '" + packs.path() + "/sectoid/Feelings' '" + packs.path() +
+                           "/muldjord/chaos_god' '" + gameFolder() + "/songs/muldjord'")
+                              .c_str()),
+              0);
+    ScopedEnvironment debian(
+        {{"FRETBLAZE_DEBIAN_SONGS", packs.path().c_str()}, {"FRETBLAZE_PROGRAM", "/bin/pwd"}});
+    const std::string output = home.file("pwd.txt");
+    ASSERT_EQ(test::runToEnd(launcher(), {}, output, kShortRunMs), 0) << readFile(output);
+    EXPECT_EQ(linkTarget(gameFolder() + "/songs/sectoid"), packs.path() + "/sectoid");
+    EXPECT_EQ(linkTarget(gameFolder() + "/songs/muldjord"), "") << "the player's own folder";
+    EXPECT_EQ(linkTarget(gameFolder() + "/songs/ember-road"), songs + "/ember-road");
+}
+
 // The settings keep the song folder in a fixed-size field: a path that does not fit is
 // refused rather than cut into a path that names another folder.
 TEST_F(GameFolder, ConfigWriterRefusesASongFolderTooLongForTheSettings)
