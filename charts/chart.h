@@ -92,6 +92,11 @@ void scanAvailability(Chart& chart);
 // its note list. Meant to be called once per chart.
 void buildNotes(Chart& chart, int difficulty);
 
+// Moves the built notes `seconds` later against the audio (song.ini's delay): the song starts
+// with that much more of its first tempo, whole ticks of it, so ticks and seconds stay in step.
+// Nothing changes for 0 seconds or less.
+void delayNotes(Chart& chart, double seconds);
+
 // Start tick of the next note of list 0 (row 0), list 1 (row 1) or both merged (row 2),
 // advancing that list's cursor; kNoMoreNotes when there is none.
 std::uint32_t nextNoteTick(Chart& chart, int row);

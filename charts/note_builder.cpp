@@ -3,12 +3,16 @@
 #include "charts/note_rules.h"
 #include "charts/text_chart_notes.h"
 
+#include <cmath>
+
 namespace fbz
 {
 namespace
 {
 
 constexpr int kTempoDivisor = 1920; // beats per minute x 32, times 60 seconds
+// A delay longer than this many ticks (hours at any tempo) is no delay a song means.
+constexpr double kMaxDelayTicks = 1e8;
 
 double ticksPerSecondOf(std::uint16_t tempoValue, int ticksPerBeat)
 {
@@ -164,6 +168,32 @@ void buildNotes(Chart& chart, int difficulty)
             continue;
         chart.notes[instrument] = buildNoteList(chart, *events, difficulty);
         chart.lastIndex[instrument] = static_cast<std::int32_t>(chart.notes[instrument].size()) - 1;
+    }
+}
+
+void delayNotes(Chart& chart, double seconds)
+{
+    if (seconds <= 0 || chart.tempoMap.empty() || chart.tempoMap[0].ticksPerSecond <= 0)
+        return;
+    const double ticks = std::round(seconds * chart.tempoMap[0].ticksPerSecond);
+    if (ticks < 1 || ticks > kMaxDelayTicks)
+        return;
+    const auto delayTicks = static_cast<std::uint32_t>(ticks);
+    const double delay = delayTicks / chart.tempoMap[0].ticksPerSecond;
+    const auto later = [delayTicks](std::uint32_t tick) {
+        return tick > UINT32_MAX - delayTicks ? UINT32_MAX : tick + delayTicks;
+    };
+    for (std::size_t i = 1; i < chart.tempoMap.size(); ++i) {
+        chart.tempoMap[i].tick = later(chart.tempoMap[i].tick);
+        chart.tempoMap[i].seconds += delay;
+    }
+    for (std::vector<ChartNote>& list : chart.notes) {
+        for (ChartNote& note : list) {
+            note.startTick = later(note.startTick);
+            note.endTick = later(note.endTick);
+            note.start += delay;
+            note.end += delay;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "charts/chart.h"
 #include "charts/song_folder.h"
+#include "charts/song_ini.h"
 #include "gameplay/key.h"
 #include "gameplay/play_resources.h"
 #include "gameplay/sound_stream.h"
@@ -206,10 +207,12 @@ void onSongSelected(std::uint8_t sender, const std::uint8_t* message, MatchState
     state.difficulty = song.difficulty;
     state.songId = song.songId;
     clearReadyForNewSong(state, view.lobby);
-    view.lobby.showLobbySong(nameToWide(song.name.c_str()).c_str(), song.difficulty);
     view.lobby.setFilecheck(sender, true);
     char directory[kPathSize] = {};
     bool found = view.songs.findSongDirectory(song.songId, directory, sizeof(directory));
+    const std::wstring name = nameToWide(song.name.c_str());
+    view.lobby.showLobbySong(found ? lobbySongText(directory, name).c_str() : name.c_str(),
+                             song.difficulty);
     // A song the player has but cannot play says why instead.
     const char* reason = nullptr;
     if (found) {
@@ -292,6 +295,17 @@ bool wholeKnownMessage(const Frame& frame)
 }
 
 } // namespace
+
+std::wstring lobbySongText(const std::string& directory, const std::wstring& name)
+{
+    const SongInfo info = readSongIni(directory);
+    if (info.name[0] == '\0')
+        return name;
+    std::wstring text = wideFromUtf8(info.name);
+    if (info.artist[0] != '\0')
+        text += L" - " + wideFromUtf8(info.artist);
+    return text;
+}
 
 // The instrument box is filled for a difficulty the chart can have; another one leaves the
 // box as it was.

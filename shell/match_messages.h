@@ -40,6 +40,10 @@ void clearReadyForNewSong(MatchState& state, GameLobby& lobby);
 // competitive match, else the one the box shows, told to the others.
 void takeOfferedInstrument(MatchState& state, GameLobby& lobby);
 
+// How the lobby names the song in `directory`: its song.ini title and artist ("Title -
+// Artist", or the title alone), or `name` when the song has no title.
+std::wstring lobbySongText(const std::string& directory, const std::wstring& name);
+
 // The view of the running game.
 MatchView matchView(Game& game);
 

@@ -9,6 +9,7 @@
 
 #include "charts/chart.h"
 #include "charts/song_folder.h"
+#include "charts/song_ini.h"
 #include "gameplay/in_game_event_receiver.h"
 #include "gameplay/play_resources.h"
 #include "gameplay/play_setup.h"
@@ -40,6 +41,7 @@ namespace
 
 // Seconds a match waits for the server's go before asking again, every frame from then on.
 constexpr std::time_t kSynchResendSeconds = 10;
+constexpr double kMillisecondsPerSecond = 1000.0;
 // Highscore slots: four per instrument, guitar first.
 constexpr int kSlotsPerInstrument = 4;
 
@@ -112,6 +114,7 @@ bool loadChart(Game& game, SongSetup& setup)
     const int difficulty = game.settings.difficulty;
     setup.chart = std::make_unique<Chart>(chartPathOf(setup.directory));
     buildNotes(*setup.chart, difficulty);
+    delayNotes(*setup.chart, readSongIni(setup.directory).delayMs / kMillisecondsPerSecond);
     const bool playable = instrument >= 0 && instrument < kInstrumentCount && difficulty >= 0 &&
                           difficulty < kDifficultyCount &&
                           setup.chart->available[instrument][difficulty];

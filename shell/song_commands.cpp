@@ -92,7 +92,8 @@ void MainEventReceiver::lobbySongChosen(const std::string& directory)
     match_.songId = songId;
     match_.difficulty = menu_.songChooser()->chosenDifficulty();
     clearReadyForNewSong(match_, lobby());
-    lobby().showLobbySong(toWide(name.c_str()).c_str(), match_.difficulty);
+    lobby().showLobbySong(lobbySongText(directory, toWide(name.c_str())).c_str(),
+                          match_.difficulty);
     lobby().setFilecheck(id, true);
     offerSongInstruments(directory, match_.difficulty, lobby());
     const std::int32_t instrument = lobby().selectedInstrument();

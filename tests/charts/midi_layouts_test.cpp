@@ -241,3 +241,38 @@ TEST(ForcedHammerOns, AMarkerStillHeldAtTheTracksEndHoldsToTheEnd)
 
 } // namespace
 } // namespace fbz
+
+namespace fbz
+{
+namespace
+{
+
+TEST(DelayedNotes, ASongIniDelayMovesTheNotesAndLaterTemposByWholeTicks)
+{
+    const std::vector<test::Held> notes = {{0, 0, 60}, {480, 240, 61}, {1500, 0, 62}};
+    const auto file = test::midiFile(
+        480, {test::trackOf({}, {{0, 500000}, {1000, 250000}}), test::trackOf(notes)});
+    test::CapturedLog log;
+    Chart plain = test::builtChart(file, 0, log.stream());
+    Chart delayed = test::builtChart(file, 0, log.stream());
+    delayNotes(delayed, 0.25); // 240 ticks at 960 per second
+    ASSERT_EQ(delayed.notes[0].size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(delayed.notes[0][i].startTick, plain.notes[0][i].startTick + 240);
+        EXPECT_EQ(delayed.notes[0][i].endTick, plain.notes[0][i].endTick + 240);
+        EXPECT_DOUBLE_EQ(delayed.notes[0][i].start, plain.notes[0][i].start + 0.25);
+        EXPECT_DOUBLE_EQ(delayed.notes[0][i].end, plain.notes[0][i].end + 0.25);
+    }
+    EXPECT_EQ(delayed.tempoMap[0].tick, 0u);
+    EXPECT_EQ(delayed.tempoMap[1].tick, 1240u);
+    EXPECT_DOUBLE_EQ(delayed.tempoMap[1].seconds, plain.tempoMap[1].seconds + 0.25);
+
+    for (double none : {0.0, -0.5}) {
+        Chart unchanged = test::builtChart(file, 0, log.stream());
+        delayNotes(unchanged, none);
+        test::expectSameNotes(unchanged, plain);
+    }
+}
+
+} // namespace
+} // namespace fbz

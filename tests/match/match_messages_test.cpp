@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include <string>
 
 namespace fbz::test
@@ -188,6 +191,36 @@ TEST_F(MatchMessages, ANewSongClearsEveryReadyMark)
     for (const auto& [id, record] : state.players)
         EXPECT_EQ(record.ready, 0) << int(id);
     EXPECT_FALSE(lobby->startButton()->isEnabled());
+}
+
+TEST_F(MatchMessages, ASongWithASongIniIsShownByTitleAndArtist)
+{
+    const std::uint32_t songId = registerSong(true);
+    std::ofstream(folder.file("Bass Song") + "/song.ini")
+        << "[song]\nname = Caf\xC3\xA9 Noir\nartist = The Trio\n";
+    connectToServer();
+    Message selected;
+    makeSongSelected(selected, songId, "Bass Song", 1, 0, kGuitar);
+    deliver(1, selected);
+    EXPECT_STREQ(lobby->songNameText()->getText(), L"Caf\u00e9 Noir - The Trio");
+}
+
+TEST_F(MatchMessages, ASongThatIsHereButCannotBePlayedSaysWhyInsteadOfNotFound)
+{
+    const std::uint32_t songId = registerSong(false);
+    const std::string directory = folder.file("Guitar Song");
+    for (const char* stem : {"guitar.ogg", "rhythm.ogg", "song.ogg", "drums.ogg"})
+        std::remove((directory + "/" + stem).c_str());
+    connectToServer();
+    versionReply(ownId(state), "Me");
+    Message selected;
+    makeSongSelected(selected, songId, "Guitar Song", 0, 0, kGuitar);
+    deliver(1, selected);
+    EXPECT_EQ(lastChatLine(), L">No audio files");
+    EXPECT_EQ(cellOf(ownId(state), kFilecheckColumn), L"-") << "not marked as having the song";
+    const Bytes fileCheck = other->readUntil(MessageId::FileCheck);
+    ASSERT_EQ(fileCheck.size(), 3u);
+    EXPECT_EQ(fileCheck[2], 0);
 }
 
 TEST_F(MatchMessages, ASongNameOfSixtyFourBytesWithoutTerminatorIsShownWhole)
