@@ -33,6 +33,9 @@ constexpr irr::s32 kNoRating = 0;
 // The stems a preview plays, in the order they start.
 const char* const kPreviewStems[] = {kSongStem, kGuitarStem, kBassStem, kDrumsStem};
 constexpr int kSecondsPerMinute = 60;
+// Typed letters: the control characters and DEL are keys of their own.
+constexpr wchar_t kFirstPrintableLetter = 0x20;
+constexpr wchar_t kDeleteLetter = 0x7F;
 constexpr int kMillisecondsPerSecond = 1000;
 
 bool holdsChart(const irr::io::path& directory)
@@ -259,10 +262,14 @@ void GUIDirOpenDialog::showFolder(const std::string& folder)
     folder_ = folder;
     directoryList_->clear();
     listRows_ = listFolders(folder_);
+    rowNames_.clear();
+    rowTitles_.clear();
+    rowTitlesRead_ = false;
     irr::gui::IGUISkin* skin = Environment->getSkin();
     const irr::s32 icon = static_cast<irr::s32>(skin->getIcon(irr::gui::EGDI_DIRECTORY));
     const irr::video::SColor text = listTextColor(*skin);
     for (const std::string& name : listRows_) {
+        rowNames_.push_back(toWide(name.c_str()));
         const irr::u32 row = directoryList_->addItem(drawable(name).c_str(), icon);
         directoryList_->setItemOverrideColor(row, irr::gui::EGUI_LBC_TEXT, text);
         directoryList_->setItemOverrideColor(row, irr::gui::EGUI_LBC_ICON, text);
@@ -272,6 +279,30 @@ void GUIDirOpenDialog::showFolder(const std::string& folder)
     const bool tooLong = pathText_->getTextWidth() > pathText_->getAbsolutePosition().getWidth();
     pathText_->setTextAlignment(tooLong ? irr::gui::EGUIA_LOWERRIGHT : irr::gui::EGUIA_UPPERLEFT,
                                 irr::gui::EGUIA_UPPERLEFT);
+}
+
+// Titles are read at the first letter typed into a listing, not at every listing.
+void GUIDirOpenDialog::readRowTitles()
+{
+    rowTitles_.clear();
+    for (const std::string& name : listRows_)
+        rowTitles_.push_back(wideFromUtf8(readSongIni(walkedPath(folder_, name)).name));
+    rowTitlesRead_ = true;
+}
+
+bool GUIDirOpenDialog::typeIntoList(wchar_t letter, std::uint32_t nowMs)
+{
+    if (Environment->getFocus() != directoryList_ || letter < kFirstPrintableLetter ||
+        letter == kDeleteLetter)
+        return false;
+    if (!rowTitlesRead_)
+        readRowTitles();
+    const int row = findTypedRow(rowNames_, rowTitles_, typeLetter(typed_, letter, nowMs));
+    if (row >= 0 && row != directoryList_->getSelected()) {
+        directoryList_->setSelected(row);
+        selectEntry(Click::Single);
+    }
+    return true;
 }
 
 void GUIDirOpenDialog::startIn(const char* folder)

@@ -3,6 +3,7 @@
 // holds a chart (notes.mid or notes.chart) as a song, shows its best scores and ratings, offers the
 // instruments and difficulties its chart has, and previews its stems.
 #include "menus/dialog_frame.h"
+#include "menus/type_to_find.h"
 
 #include <irrlicht.h>
 
@@ -47,6 +48,11 @@ class GUIDirOpenDialog : public irr::gui::IGUIFileOpenDialog
 
     // Refills the list from the working directory.
     void fillDirectoryList();
+    // A letter typed while the directory list has the focus (nowMs on a millisecond clock):
+    // the selection moves to the first entry whose folder name or song.ini title starts with
+    // the letters typed in quick succession. False when the list has no focus or the key is
+    // no letter, so the key goes its usual way.
+    bool typeIntoList(wchar_t letter, std::uint32_t nowMs);
     // The working directory becomes `folder` (it stays where it was when the folder cannot be
     // entered) and the list shows it: how the game starts the chooser in the last songs folder.
     // A relative `folder` is taken from the folder the list shows.
@@ -88,6 +94,7 @@ class GUIDirOpenDialog : public irr::gui::IGUIFileOpenDialog
     void showRatings(const std::string& directory);
     void inspectChart(const std::string& directory);
     void showSongPanel(const std::string& directory);
+    void readRowTitles();
     void fillLevelBox(std::int32_t instrument);
     void storeRating(irr::s32 valueIndex, irr::gui::IGUIComboBox* box);
     void showFolder(const std::string& folder);
@@ -107,6 +114,11 @@ class GUIDirOpenDialog : public irr::gui::IGUIFileOpenDialog
     // and the folder name each row shows.
     std::string folder_;
     std::vector<std::string> listRows_;
+    // For typing into the list: each row's folder name, and its song.ini title once read.
+    std::vector<std::wstring> rowNames_;
+    std::vector<std::wstring> rowTitles_;
+    bool rowTitlesRead_ = false;
+    TypedPrefix typed_;
     DialogDrag drag_;
     std::int32_t wantedDifficulty_ = 0; // 0 "Very Easy" ... 3 "Hard", the player's last pick
     irr::io::path chosenDirectory_;

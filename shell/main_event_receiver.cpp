@@ -3,6 +3,7 @@
 #include "shell/game.h"
 #include "shell/match_messages.h"
 
+#include "menus/gui_dir_open_dialog.h"
 #include "menus/gui_main_menu.h"
 #include "menus/menu_command.h"
 
@@ -30,6 +31,12 @@ bool MainEventReceiver::OnEvent(const irr::SEvent& event)
     }
     if (event.EventType == irr::EET_JOYSTICK_INPUT_EVENT)
         return handJoystickToFocus(event);
+    // Letters typed into the song chooser's list find a song; the engine's list would match
+    // folder names only.
+    if (event.EventType == irr::EET_KEY_INPUT_EVENT && event.KeyInput.PressedDown &&
+        menu_.songChooser()->typeIntoList(event.KeyInput.Char,
+                                          game_.device->getTimer()->getRealTime()))
+        return true;
     MenuCommand command;
     if (!readMenuCommand(event, command))
         return false;

@@ -35,6 +35,11 @@ class ChooserParent : public irr::gui::IGUIElement
     }
     bool OnEvent(const irr::SEvent& event) override
     {
+        // Taking a focus event would refuse the change of focus.
+        if (event.EventType == irr::EET_GUI_EVENT &&
+            (event.GUIEvent.EventType == irr::gui::EGET_ELEMENT_FOCUSED ||
+             event.GUIEvent.EventType == irr::gui::EGET_ELEMENT_FOCUS_LOST))
+            return false;
         MenuCommand command;
         if (readMenuCommand(event, command))
             received.push_back("command " + std::to_string(static_cast<int>(command)));
