@@ -3,6 +3,7 @@
 # in build/fuzz and runs it for SECONDS (default 60) on its corpus in fuzz/corpus-TARGET, with
 # any further options handed to libFuzzer (-print_final_stats=1, for one). Targets:
 #   chart     the chart loader and the song id, fed a notes.mid
+#   text_chart the text chart loader and the song.ini reader, fed a notes.chart or song.ini
 #   song_db   the song database reader, fed a song_db.xml
 #   settings  the settings loader, fed a config.xml
 #   master_reply  the master server's list and root page readers and the name encoding
@@ -18,10 +19,10 @@
 # fretsonfire-songs-muldjord when they are installed. Crash inputs land in build/fuzz/crashes/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-target=${1:?usage: fuzz/run_fuzzer.sh chart|song_db|master_reply|master_request|settings|server_frames|chat_format|match_frames [SECONDS]}
+target=${1:?usage: fuzz/run_fuzzer.sh chart|text_chart|song_db|master_reply|master_request|settings|server_frames|chat_format|match_frames [SECONDS]}
 seconds=${2:-60}
 case "$target" in
-  chart|song_db|master_reply|master_request|settings|server_frames|chat_format|match_frames) ;;
+  chart|text_chart|song_db|master_reply|master_request|settings|server_frames|chat_format|match_frames) ;;
   *) echo "unknown target: $target" >&2; exit 2 ;;
 esac
 build=build/fuzz
@@ -40,6 +41,11 @@ if [ -z "$(ls -A "$corpus")" ]; then
     bass='MTrk\x00\x00\x00\x0d\x83\x60\x90\x48\x64\x83\x60\x48\x00\x00\xff\x2f\x00'
     printf "$header$tempo$guitar$bass" > "$corpus/seed-three-tracks.mid"
     printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60' > "$corpus/seed-header-only.mid"
+  elif [ "$target" = text_chart ]; then
+    printf '\xef\xbb\xbf[Song]\r\n{\r\n  Resolution = 192\r\n}\r\n[SyncTrack]\r\n{\r\n  0 = TS 4\r\n  0 = B 120000\r\n  768 = B 90500\r\n}\r\n[ExpertSingle]\r\n{\r\n  0 = N 0 0\r\n  0 = N 2 96\r\n  64 = N 1 0\r\n  64 = N 5 0\r\n  200 = N 6 0\r\n  200 = N 4 300\r\n  300 = S 2 100\r\n  400 = E solo\r\n  500 = N 7 0\r\n}\r\n[EasyDoubleBass]\r\n{\r\n  0 = N 3 10\r\n}\r\n' \
+      > "$corpus/seed-notes.chart"
+    printf '[song]\nname = Caf\xe9\nartist = A\nalbum = B\nyear = 2001\ncharter = C\nfrets = D\nsong_length = 61000\ndelay = -20\npreview_start_time = 5000\n' \
+      > "$corpus/seed-song.ini"
   elif [ "$target" = master_reply ]; then
     printf 'HTTP/1.1 200 OK\r\n\r\n-list-\n10.0.0.5:50505 2 4 0.900000 Friday Night Jam\n1.2.3.4:1 0 8 0.9 A\n' \
       > "$corpus/seed-list.txt"
