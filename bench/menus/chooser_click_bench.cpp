@@ -115,4 +115,54 @@ BENCHMARK(singleClickOnSong)
     ->Arg(kEntryCount - 1)
     ->Unit(benchmark::kMillisecond);
 
+constexpr int kLibraryFolders = 10000;
+constexpr int kNewSongs = 100;
+
+// A click on a song never opened before in a library of 10,000 folders, with a song.ini: the
+// song is added to the 10,000-entry song_db.xml, its panel filled from song.ini and its chart.
+void singleClickOnNewSongInALibraryOf10000Folders(benchmark::State& state)
+{
+    ChooserFixture fixture(kEntryCount / 2);
+    std::vector<irr::s32> newRows;
+    for (int i = 0; i < kLibraryFolders; ++i) {
+        const std::string folder = fixture.music.file("Folder " + std::to_string(i));
+        std::filesystem::create_directories(folder);
+        if (i % (kLibraryFolders / kNewSongs) != 0)
+            continue;
+        // The id counts the file's size and its first line: a line break early in the file
+        // and charts of different lengths make every chart another song.
+        fbz::test::TrackBuilder tempo;
+        tempo.trackName(0, "\n").tempo(0, 500000).endOfTrack(0);
+        fbz::test::TrackBuilder guitar;
+        for (int note = 0; note < kChartNotes + i / (kLibraryFolders / kNewSongs); ++note)
+            guitar.note(480u * static_cast<std::uint32_t>(note), 480u * note + 240u, 60);
+        guitar.endOfTrack(480u * (kChartNotes + kNewSongs));
+        fbz::test::writeBytes(folder + "/notes.mid", fbz::test::midiFile(480, {tempo, guitar}));
+        fbz::test::writeBytes(folder + "/song.ogg", {});
+        const std::string ini = "[song]\nname = Song " + std::to_string(i) + "\nartist = Band\n";
+        fbz::test::writeBytes(folder + "/song.ini",
+                              std::vector<std::uint8_t>(ini.begin(), ini.end()));
+    }
+    fixture.chooser->fillDirectoryList();
+    irr::gui::IGUIListBox* list = fixture.chooser->directoryList();
+    for (irr::u32 row = 0; row < list->getItemCount(); ++row) {
+        const std::wstring name = list->getListItem(row);
+        if (name.rfind(L"Folder ", 0) == 0 &&
+            std::stoi(name.substr(7)) % (kLibraryFolders / kNewSongs) == 0)
+            newRows.push_back(static_cast<irr::s32>(row));
+    }
+    std::size_t next = 0;
+    for (auto _ : state) {
+        if (next == newRows.size()) {
+            state.SkipWithError("no new song left");
+            break;
+        }
+        fixture.songRow = newRows[next++];
+        fixture.click();
+    }
+}
+BENCHMARK(singleClickOnNewSongInALibraryOf10000Folders)
+    ->Iterations(kNewSongs)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
