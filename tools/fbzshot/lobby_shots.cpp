@@ -98,6 +98,47 @@ void openChooserPage(GUIMainMenu& menu, const std::string& scratch)
     selectRow(chooser, L"Neon Harbour");
 }
 
+void writeText(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+void openSongIniPage(GUIMainMenu& menu, const std::string& scratch)
+{
+    const fs::path music = fs::path(scratch) / "Downloaded";
+    const struct {
+        const char* folder;
+        const char* ini;
+    } songs[] = {
+        {"amber-static", "[song]\nname = Amber Static\nartist = The Night Shift\n"},
+        {"glass-cathedral",
+         "[song]\nname = Glass Cathedral\nartist = Velvet Engine\nalbum = Northern Lights\n"
+         "year = 2009\ncharter = Mira K.\nsong_length = 214000\n"},
+        {"iron-meridian", "[song]\nname = Iron Meridian\nartist = Ashfall\n"},
+        {"quiet-harbour", "[song]\nname = Quiet Harbour\n"},
+    };
+    int notes = 20;
+    for (const auto& song : songs) {
+        fs::create_directories(music / song.folder);
+        writeChart(music / song.folder / "notes.mid", ++notes, true);
+        writeText(music / song.folder / "song.ini", song.ini);
+        writeText(music / song.folder / "song.ogg", "");
+    }
+    fs::create_directories(music / "unfinished");
+    writeText(music / "unfinished" / "notes.mid", "not yet");
+
+    GUIDirOpenDialog& chooser = *menu.songChooser();
+    chooser.startIn(music.c_str());
+    const std::string chosen = (music / "glass-cathedral").string();
+    chooser.songDatabase().registerSong(chosen);
+    const int values[][2] = {{2, 73110}, {3, 118452}, {8, 9}, {9, 8}};
+    for (const auto& value : values)
+        chooser.songDatabase().updateEntry(chosen, value[0], value[1]);
+    chooser.setVisible(true);
+    menu.bringToFront(&chooser);
+    selectRow(chooser, L"glass-cathedral");
+}
+
 void openLobbyPage(GUIMainMenu& menu)
 {
     GameLobby& lobby = *menu.lobby();

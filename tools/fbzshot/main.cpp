@@ -4,7 +4,7 @@
 //   fbzshot GAME_DIR OUTPUT.png [WIDTH HEIGHT]
 //   fbzshot --menu PAGE GAME_DIR OUTPUT.png [WIDTH HEIGHT]
 // GAME_DIR is the folder that holds data/; PAGE is one of the menu pages (settings,
-// multiplayer, controls, serverlist, chooser, lobby).
+// multiplayer, controls, serverlist, chooser, songini, lobby).
 
 #include "gameplay/key.h"
 #include "gameplay/note.h"

@@ -48,6 +48,8 @@ void openPage(const std::string& page, GUIMainMenu& menu, gui::IGUIEnvironment* 
         openChooserPage(menu, scratch);
     if (page == "lobby")
         openLobbyPage(menu);
+    if (page == "songini")
+        openSongIniPage(menu, scratch);
     if (page == "settings" || page == "controls") {
         menu.settingsWindow()->setVisible(true);
         menu.bringToFront(menu.settingsWindow());
@@ -82,7 +84,7 @@ int shootMenu(const char* page, const char* gameDir, const char* output, u32 wid
     const std::string which = page;
     if (which != "settings" && which != "multiplayer" && which != "controls" &&
         which != "serverlist" && which != "chooser" && which != "lobby" && which != "results" &&
-        which != "results-match") {
+        which != "results-match" && which != "songini") {
         std::cerr << "fbzshot: unknown menu page " << which << "\n";
         return 2;
     }
