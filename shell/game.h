@@ -8,6 +8,7 @@
 #include "platform/display/display_modes.h"
 #include "platform/sound/sound_system.h"
 
+#include <string>
 #include <vector>
 
 namespace irr
@@ -53,6 +54,7 @@ struct Game {
     GameSettings settings = {};
     Theme* theme = nullptr; // the menus' colours from data/theme.xml, without defaults
     sound::System* soundSystem = nullptr;
+    std::wstring soundNotice; // why songs play silently; empty with a sound device
     irr::IrrlichtDevice* device = nullptr;
     irr::video::IVideoDriver* driver = nullptr;          // borrowed from device
     irr::scene::ISceneManager* sceneManager = nullptr;   // borrowed from device

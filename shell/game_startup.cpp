@@ -2,6 +2,7 @@
 #include "shell/error_log.h"
 #include "shell/game.h"
 #include "shell/main_event_receiver.h"
+#include "shell/sound_notice.h"
 #include "shell/window_device.h"
 
 #include "gameplay/play_assets.h"
@@ -53,6 +54,22 @@ void forgetInGameReceiverAndSettings(Game& game)
     game.settings = fresh;
 }
 
+sound::Result initSoundSystem(Game& game)
+{
+    return game.soundSystem->init(sound::kDefaultChannels, sound::kInitStreamFromUpdate, nullptr);
+}
+
+// Without a device the songs still play, silently and in time, rather than ending at once;
+// the log says why, and so does the menu once it shows.
+void playWithoutSound(Game& game)
+{
+    const std::string reason = game.soundSystem->outputError();
+    std::fputs(noSoundLogLine(reason).c_str(), stderr);
+    game.soundNotice = noSoundNotice(reason);
+    reportSoundResult(game.soundSystem->setOutput(sound::kOutputNoSound));
+    reportSoundResult(initSoundSystem(game));
+}
+
 // Streams are decoded by the sound system's per-frame update. Failures are logged and
 // start-up goes on; when the capability query fails the system's own speaker mode stays.
 void createSoundSystem(Game& game)
@@ -63,8 +80,10 @@ void createSoundSystem(Game& game)
     unsigned capabilities = sound::kCapsNone;
     reportSoundResult(game.soundSystem->getDriverCaps(0, &capabilities, &speakerMode));
     reportSoundResult(game.soundSystem->setSpeakerMode(speakerMode));
-    reportSoundResult(
-        game.soundSystem->init(sound::kDefaultChannels, sound::kInitStreamFromUpdate, nullptr));
+    const sound::Result opened = initSoundSystem(game);
+    reportSoundResult(opened);
+    if (opened == sound::kResultOutputInit)
+        playWithoutSound(game);
 }
 
 // config.xml lives in the folder the game starts from, which also holds data/.
@@ -142,6 +161,14 @@ void prepareSongChooser(Game& game)
     game.mainMenu->songChooser()->startIn(game.settings.songsDirectory);
 }
 
+// The no-sound notice stands over the menu when it first shows.
+void showSoundNotice(Game& game)
+{
+    if (!game.soundNotice.empty())
+        game.guiEnvironment->addMessageBox(kNoSoundTitle, game.soundNotice.c_str(), true,
+                                           irr::gui::EMBF_OK);
+}
+
 void createMainReceiver(Game& game)
 {
     game.matchHooks = new ClientMatchHooks(game);
@@ -182,6 +209,7 @@ Game::Game()
     loadSettingsIntoMenu(*this);
     createMainReceiver(*this);
     installMainReceiver(*this);
+    showSoundNotice(*this);
 }
 
 } // namespace fbz

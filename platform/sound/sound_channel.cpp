@@ -250,6 +250,7 @@ Result Channel::isPlaying(bool* playing) const
     ChannelSlot* slot = system_ ? system_->impl_->slotFor(*this) : nullptr;
     if (!slot)
         return kResultInvalidHandle;
+    system_->impl_->runSilentOutput();
     system_->impl_->startPending();
     if (slot->active() && !slot->sound->data_->stream)
         system_->impl_->service(*slot);
@@ -270,6 +271,7 @@ Result Channel::getPosition(unsigned* position, TimeUnit unit) const
     ChannelSlot* slot = system_ ? system_->impl_->slotFor(*this) : nullptr;
     if (!slot)
         return kResultInvalidHandle;
+    system_->impl_->runSilentOutput();
     system_->impl_->startPending();
     const double ms = system_->impl_->positionMs(*slot);
     const double value = unit == kTimeUnitMs ? ms : ms * slot->sound->data_->rate / 1000.0;
@@ -282,6 +284,7 @@ Result Channel::setPaused(bool paused)
     ChannelSlot* slot = system_ ? system_->impl_->slotFor(*this) : nullptr;
     if (!slot)
         return kResultInvalidHandle;
+    system_->impl_->runSilentOutput();
     system_->impl_->startPending();
     if (!slot->active() || slot->paused == paused)
         return kResultOk;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace fbz::sound
@@ -65,10 +66,36 @@ struct ChannelSlot {
     bool active() const { return sound && !ended; }
 };
 
+// The silent output mixes this many frames a second, in pieces of at most one stream buffer
+// so that streams are fed between them, and catches up at most kSilentCatchUpMs at once: a
+// longer pause of the caller counts as time the output stood still, as a device's stream
+// that ran dry does.
+constexpr int kSilentRate = 44100;
+constexpr int kSilentPieceFrames = kSilentRate * kStreamBufferMs / 1000;
+constexpr int kSilentCatchUpMs = 2000;
+
+// Opens the machine's default output device. When it cannot be opened, *why receives the
+// reason: the library's own words from its log where it wrote any, else its error name.
+ALCdevice* openDefaultDevice(std::string* why);
+// A device of OpenAL Soft that mixes only when the system asks it to (runSilentOutput) and
+// plays to nowhere; null when the library cannot make one.
+ALCdevice* openSilentDevice();
+// Mixes `frames` frames of the silent device into `mix` (resized to fit).
+void mixSilent(ALCdevice* device, std::vector<std::int16_t>& mix, int frames);
+// The context attributes of a device with `maxChannels` sources of each kind; the silent
+// device also needs its mixing format. Ended by 0.
+std::vector<ALCint> contextAttributes(int maxChannels, bool silent);
+
 struct System::Impl {
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
     bool initialized = false;
+    OutputType output = kOutputAutoDetect;
+    std::string outputError;
+    // The silent output: the wall time it started at and the frames it mixed since.
+    double silentStartMs = 0;
+    std::int64_t silentFrames = 0;
+    std::vector<std::int16_t> silentMix;
     SpeakerMode speakerMode = kSpeakerModeStereo;
     float masterVolume = 1.0f;
     std::uint64_t underruns = 0;
@@ -81,6 +108,10 @@ struct System::Impl {
 
     explicit Impl(System* system) : masterGroup(system) {}
     void makeCurrent() const;
+    Result openOutput(int maxChannels);
+    // The silent output mixes up to now, feeding the streams between its pieces; nothing
+    // for a device, which mixes on its own.
+    void runSilentOutput();
     ChannelSlot* slotFor(const Channel& channel);
     // Starts `sound` on slot `index` (stopped first), paused or not.
     Result start(int index, Sound* sound, bool paused);

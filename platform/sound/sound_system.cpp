@@ -185,6 +185,51 @@ Result System::getSpeakerMode(SpeakerMode* mode) const
     return kResultOk;
 }
 
+Result System::setOutput(OutputType output)
+{
+    if (impl_->initialized)
+        return kResultInitialized;
+    if (output != kOutputAutoDetect && output != kOutputNoSound)
+        return kResultBadParameter;
+    impl_->output = output;
+    return kResultOk;
+}
+
+Result System::getOutput(OutputType* output) const
+{
+    if (!output)
+        return kResultBadParameter;
+    *output = impl_->output;
+    return kResultOk;
+}
+
+const char* System::outputError() const
+{
+    return impl_->outputError.c_str();
+}
+
+Result System::Impl::openOutput(int maxChannels)
+{
+    const bool silent = output == kOutputNoSound;
+    outputError.clear();
+    device = silent ? openSilentDevice() : openDefaultDevice(&outputError);
+    if (!device) {
+        if (silent)
+            outputError = "OpenAL cannot mix without a device";
+        return kResultOutputInit;
+    }
+    const std::vector<ALCint> attributes = contextAttributes(maxChannels, silent);
+    context = alcCreateContext(device, attributes.data());
+    if (!context || !alcMakeContextCurrent(context)) {
+        outputError = std::string("OpenAL could not use the device (") +
+                      alcGetString(device, alcGetError(device)) + ")";
+        return kResultOutputInit;
+    }
+    silentStartMs = nowMs();
+    silentFrames = 0;
+    return kResultOk;
+}
+
 Result System::init(int maxChannels, unsigned flags, void* extraDriverData)
 {
     // Streams are always fed from update(): the flag that asks for it is the only one known.
@@ -194,14 +239,12 @@ Result System::init(int maxChannels, unsigned flags, void* extraDriverData)
     if (maxChannels < 1 || maxChannels > kMaxChannels || (flags & ~kInitStreamFromUpdate) != 0)
         return kResultBadParameter;
     Impl& impl = *impl_;
-    impl.device = alcOpenDevice(nullptr);
-    if (!impl.device)
-        return kResultOutputInit;
-    const ALCint attributes[] = {ALC_MONO_SOURCES, maxChannels, ALC_STEREO_SOURCES, maxChannels, 0};
-    impl.context = alcCreateContext(impl.device, attributes);
-    if (!impl.context || !alcMakeContextCurrent(impl.context)) {
+    const Result opened = impl.openOutput(maxChannels);
+    if (opened != kResultOk) {
+        const std::string why = impl.outputError;
         close();
-        return kResultOutputInit;
+        impl.outputError = why;
+        return opened;
     }
     alGetError();
     impl.channels.resize(static_cast<std::size_t>(maxChannels));
@@ -211,6 +254,7 @@ Result System::init(int maxChannels, unsigned flags, void* extraDriverData)
         alGenBuffers(kStreamBuffers, slot.idleBuffers.data());
         if (alGetError() != AL_NO_ERROR) {
             close();
+            impl.outputError = "OpenAL could not make the channels";
             return kResultOutputInit;
         }
         // Plain playback: no distance attenuation, no panning.
@@ -224,6 +268,28 @@ Result System::init(int maxChannels, unsigned flags, void* extraDriverData)
     alListenerf(AL_GAIN, impl.masterVolume);
     impl.initialized = true;
     return kResultOk;
+}
+
+void System::Impl::runSilentOutput()
+{
+    if (!initialized || output != kOutputNoSound)
+        return;
+    const std::int64_t due =
+        static_cast<std::int64_t>((nowMs() - silentStartMs) * kSilentRate / 1000.0);
+    constexpr std::int64_t kCatchUpFrames =
+        static_cast<std::int64_t>(kSilentRate) * kSilentCatchUpMs / 1000;
+    if (due - silentFrames > kCatchUpFrames)
+        silentFrames = due - kCatchUpFrames;
+    while (silentFrames < due) {
+        const int frames =
+            static_cast<int>(std::min<std::int64_t>(due - silentFrames, kSilentPieceFrames));
+        mixSilent(device, silentMix, frames);
+        silentFrames += frames;
+        for (ChannelSlot& slot : channels) {
+            if (slot.active() && slot.sound->data_->stream)
+                service(slot);
+        }
+    }
 }
 
 Result System::close()
@@ -254,6 +320,7 @@ Result System::close()
     }
     impl.initialized = false;
     impl.getSourcedv = nullptr;
+    impl.outputError.clear();
     return kResultOk;
 }
 
@@ -262,6 +329,7 @@ Result System::update()
     if (!impl_->initialized)
         return kResultUninitialized;
     impl_->makeCurrent();
+    impl_->runSilentOutput();
     impl_->startPending();
     for (ChannelSlot& slot : impl_->channels) {
         if (slot.active())

@@ -44,6 +44,16 @@ enum SpeakerMode : int {
     kSpeakerMode7Point1 = 6,
 };
 
+// Where the system's sound goes (System::setOutput).
+enum OutputType : int {
+    // The default output device of the machine.
+    kOutputAutoDetect = 0,
+    // No device: every sound plays silently in real time. A channel's position runs with a
+    // steady clock from its start, a sound plays until its decoded length, and volumes and
+    // pauses act as on a device, so that whatever is timed by the sound still keeps time.
+    kOutputNoSound = 1,
+};
+
 // Capability bits of an output driver.
 constexpr unsigned kCapsNone = 0;
 
@@ -137,8 +147,14 @@ class System
     // the mode is kept and reported back.
     Result setSpeakerMode(SpeakerMode mode);
     Result getSpeakerMode(SpeakerMode* mode) const;
-    // Opens the default output device with `maxChannels` channels. `extraDriverData` is unused.
+    // Before init only; kOutputAutoDetect unless set.
+    Result setOutput(OutputType output);
+    Result getOutput(OutputType* output) const;
+    // Opens the output with `maxChannels` channels. `extraDriverData` is unused.
     Result init(int maxChannels, unsigned flags, void* extraDriverData);
+    // Why the last init could not open the output device, in the words of the audio library
+    // where it gave any; empty after a successful init.
+    const char* outputError() const;
     // Feeds the streams and frees the channels whose sounds ended; call every frame.
     Result update();
     // Stops everything, frees all sounds and closes the device; init may be called again.

@@ -40,7 +40,7 @@ bool Player::start()
         return false;
     game = std::make_unique<GameProcess>(
         folder, screen.display(),
-        std::vector<std::pair<std::string, std::string>>{{"ALSOFT_DRIVERS", "null"}});
+        std::vector<std::pair<std::string, std::string>>{{"ALSOFT_DRIVERS", soundDrivers}});
     hands = std::make_unique<XInput>(screen.display());
     if (!hands->attach("Fretblaze", kStartSeconds) ||
         !hands->waitForDrawn(kPanelBackground.x, kPanelBackground.y, kStartSeconds))

@@ -57,6 +57,8 @@ class Player
     int close(int timeoutSeconds);
     bool picture(const std::string& name);
 
+    // OpenAL's backends for the game: the null device unless a test names others.
+    std::string soundDrivers = "null";
     PrivateXServer screen{kScreenWidth, kScreenHeight, "-noreset"};
     GameFolder folder;
     std::unique_ptr<GameProcess> game;

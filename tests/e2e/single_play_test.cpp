@@ -119,5 +119,40 @@ TEST(SinglePlay, APortAnotherProgramHoldsIsNeverTouched)
     EXPECT_EQ(player.close(kExitSeconds), 0) << player.folder.read("error.log");
 }
 
+// No sound device can be opened: the game says so and why, and the song plays silently at
+// its speed to its end, every note hit on time, and its highscore is kept.
+TEST(SinglePlay, WithoutASoundDeviceTheSongPlaysSilentlyToItsEndAndStoresItsHighscore)
+{
+    Player player;
+    player.soundDrivers = "wave"; // a backend with no device unless a file is set for it
+    player.folder.addSong("Green Notes");
+    player.folder.writeConfig([](GameSettings&) {});
+    ASSERT_TRUE(player.start()) << player.folder.read("error.log");
+    const std::string log = player.folder.read("error.log");
+    EXPECT_NE(log.find("No sound device could be opened ("), std::string::npos) << log;
+
+    // The notice stands over the menu until it is answered.
+    const Place middle{kScreenWidth / 2, kScreenHeight / 2};
+    const unsigned long notice = player.hands->pixel(middle.x, middle.y);
+    player.picture("no_sound_notice.png");
+    player.hands->tap("Return");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_NE(player.hands->pixel(middle.x, middle.y), notice) << "the notice went away";
+
+    ASSERT_TRUE(player.clickAndSee(kSingleplayerButton, kChooserCaption));
+    const auto chosen = std::chrono::steady_clock::now();
+    player.chooseSong(1);
+    player.startStrumming();
+    const bool stored = waitForHighscore(player.folder, "guit_easy", kSongSeconds);
+    const std::chrono::duration<double> played = std::chrono::steady_clock::now() - chosen;
+    player.stopStrumming();
+    ASSERT_TRUE(stored) << player.folder.read("song_db.xml") << player.folder.read("stdout.txt");
+    EXPECT_GE(played.count(), SongPlan().stemSeconds) << "the song plays its whole length";
+    EXPECT_NE(player.folder.read("stdout.txt").find("Accuracy: 100"), std::string::npos)
+        << "every note is hit on time: " << player.folder.read("stdout.txt");
+    EXPECT_TRUE(player.waitForMenu(kMenuSeconds));
+    EXPECT_EQ(player.close(kExitSeconds), 0) << player.folder.read("error.log");
+}
+
 } // namespace
 } // namespace fbz::test

@@ -121,10 +121,16 @@ TEST(SoundSystemCalls, WrongUseIsAnsweredWithACode)
     EXPECT_EQ(mode, sound::kSpeakerModeStereo);
     EXPECT_EQ(system.getDriverCaps(drivers, &caps, &mode), sound::kResultBadParameter);
     EXPECT_EQ(system.setSpeakerMode(mode), sound::kResultOk);
+    EXPECT_EQ(system.setOutput(static_cast<sound::OutputType>(7)), sound::kResultBadParameter);
+    sound::OutputType output = sound::kOutputNoSound;
+    ASSERT_EQ(system.getOutput(&output), sound::kResultOk);
+    EXPECT_EQ(output, sound::kOutputAutoDetect);
 
     ASSERT_EQ(system.init(32, sound::kInitStreamFromUpdate, nullptr), sound::kResultOk);
+    EXPECT_STREQ(system.outputError(), "");
     EXPECT_EQ(system.init(32, sound::kInitStreamFromUpdate, nullptr), sound::kResultInitialized);
     EXPECT_EQ(system.setSpeakerMode(sound::kSpeakerMode5Point1), sound::kResultInitialized);
+    EXPECT_EQ(system.setOutput(sound::kOutputNoSound), sound::kResultInitialized);
 
     TempDir dir;
     ASSERT_TRUE(writeOgg(dir.file("a.ogg"), {0.5}));

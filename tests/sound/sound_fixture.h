@@ -1,7 +1,8 @@
 #pragma once
 
-// A sound system on OpenAL Soft's null device (./test sets ALSOFT_DRIVERS=null) and a
-// temporary folder for the Ogg files a test makes.
+// A sound system on OpenAL Soft's null device (./test sets ALSOFT_DRIVERS=null), or on its
+// own silent output when `output` says so, and a temporary folder for the Ogg files a test
+// makes.
 
 #include "platform/sound/sound_system.h"
 #include "tests/support/ogg_fixture.h"
@@ -20,6 +21,7 @@ class SoundSystemTest : public testing::Test
   protected:
     void SetUp() override
     {
+        ASSERT_EQ(system.setOutput(output), sound::kResultOk);
         ASSERT_EQ(system.init(sound::kDefaultChannels, sound::kInitStreamFromUpdate, nullptr),
                   sound::kResultOk);
     }
@@ -56,9 +58,22 @@ class SoundSystemTest : public testing::Test
         return !playing;
     }
 
+    sound::OutputType output = sound::kOutputAutoDetect;
     TempDir dir;
     sound::System system;
 };
+
+// A test run once on the device and once on the silent output.
+class OnEachOutput : public SoundSystemTest, public testing::WithParamInterface<sound::OutputType>
+{
+  protected:
+    OnEachOutput() { output = GetParam(); }
+};
+
+inline std::string outputName(const testing::TestParamInfo<sound::OutputType>& info)
+{
+    return info.param == sound::kOutputNoSound ? "Silent" : "Device";
+}
 
 inline double elapsedMs(std::chrono::steady_clock::time_point since)
 {

@@ -5,6 +5,7 @@
 #include "tests/support/al_probe.h"
 
 #include <AL/al.h>
+#include <cmath>
 #include <vector>
 
 namespace fbz::test
@@ -19,6 +20,7 @@ struct ModeCase {
     bool asStream;
     int channels;
     int rate;
+    sound::OutputType output = sound::kOutputAutoDetect;
 };
 
 void PrintTo(const ModeCase& c, std::ostream* out)
@@ -28,6 +30,8 @@ void PrintTo(const ModeCase& c, std::ostream* out)
 
 class PlaysToItsEnd : public SoundSystemTest, public testing::WithParamInterface<ModeCase>
 {
+  protected:
+    PlaysToItsEnd() { output = GetParam().output; }
 };
 
 TEST_P(PlaysToItsEnd, PositionFollowsTheWallClockAndPlayingTurnsFalseAtTheEnd)
@@ -82,16 +86,18 @@ TEST_P(PlaysToItsEnd, PositionFollowsTheWallClockAndPlayingTurnsFalseAtTheEnd)
     EXPECT_LE(last, length);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, PlaysToItsEnd,
-                         testing::Values(ModeCase{"MonoStream", true, 1, 22050},
-                                         ModeCase{"StereoStream", true, 2, 44100},
-                                         ModeCase{"MonoSample", false, 1, 22050},
-                                         ModeCase{"StereoSample", false, 2, 48000}),
-                         [](const testing::TestParamInfo<ModeCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, PlaysToItsEnd,
+    testing::Values(ModeCase{"MonoStream", true, 1, 22050},
+                    ModeCase{"StereoStream", true, 2, 44100},
+                    ModeCase{"MonoSample", false, 1, 22050},
+                    ModeCase{"StereoSample", false, 2, 48000},
+                    ModeCase{"SilentMonoStream", true, 1, 22050, sound::kOutputNoSound},
+                    ModeCase{"SilentStereoStream", true, 2, 44100, sound::kOutputNoSound},
+                    ModeCase{"SilentStereoSample", false, 2, 48000, sound::kOutputNoSound}),
+    [](const testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
 
-TEST_F(SoundSystemTest, FourStreamsPlayTogetherWithoutRunningDry)
+TEST_P(OnEachOutput, FourStreamsPlayTogetherWithoutRunningDry)
 {
     constexpr double kSeconds = 3.0;
     const char* names[] = {"song.ogg", "guitar.ogg", "rhythm.ogg", "drums.ogg"};
@@ -237,7 +243,7 @@ TEST_F(SoundSystemTest, StoppedOrReleasedChannelsGoStale)
     EXPECT_EQ(channel.isPlaying(&playing), sound::kResultInvalidHandle);
 }
 
-TEST_F(SoundSystemTest, AnEndedChannelStillTellsItsLastPosition)
+TEST_P(OnEachOutput, AnEndedChannelStillTellsItsLastPosition)
 {
     sound::Sound* tone = load(ogg("short.ogg", {0.3}), false);
     sound::Channel channel;
@@ -267,7 +273,7 @@ TEST(SoundChannels, AllChannelsBusyIsAnErrorUntilOneIsFree)
     EXPECT_EQ(system.playSound(sound::kChannelFree, tone, false, &c), sound::kResultOk);
 }
 
-TEST_F(SoundSystemTest, PausedPlayStartsWhenUnpaused)
+TEST_P(OnEachOutput, PausedPlayStartsWhenUnpaused)
 {
     sound::Sound* tone = load(ogg("tone.ogg", {2.0}), true);
     sound::Channel channel;
@@ -292,7 +298,7 @@ struct VolumeCase {
     float heard;
 };
 
-TEST_F(SoundSystemTest, ChannelAndMasterVolumesReachTheDevice)
+TEST_P(OnEachOutput, ChannelAndMasterVolumesReachTheDevice)
 {
     sound::Sound* tone = load(ogg("tone.ogg", {2.0}), false);
     sound::Channel channel;
@@ -314,6 +320,64 @@ TEST_F(SoundSystemTest, ChannelAndMasterVolumesReachTheDevice)
         EXPECT_FLOAT_EQ(listenerGain(), c.heard);
     }
 }
+
+TEST_P(OnEachOutput, APauseHoldsThePositionAndTheEnd)
+{
+    sound::Sound* tone = load(ogg("tone.ogg", {1.0}), true);
+    sound::Channel channel;
+    ASSERT_EQ(system.playSound(sound::kChannelReuse, tone, false, &channel), sound::kResultOk);
+    system.update();
+    const Clock::time_point start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    system.update();
+    ASSERT_EQ(channel.setPaused(true), sound::kResultOk);
+    unsigned paused = 0;
+    channel.getPosition(&paused, sound::kTimeUnitMs);
+    const Clock::time_point pausedAt = Clock::now();
+    for (int i = 0; i < 40; ++i) {
+        system.update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    unsigned held = 0;
+    channel.getPosition(&held, sound::kTimeUnitMs);
+    EXPECT_EQ(held, paused) << "no time passes for a paused channel";
+    bool playing = false;
+    channel.isPlaying(&playing);
+    EXPECT_TRUE(playing);
+    const double pauseMs = elapsedMs(pausedAt);
+    ASSERT_EQ(channel.setPaused(false), sound::kResultOk);
+    ASSERT_TRUE(playToEnd(channel));
+    EXPECT_NEAR(elapsedMs(start), 1000 + pauseMs, 100)
+        << "it ends its length after the start plus the pause";
+}
+
+TEST_P(OnEachOutput, StreamsFedOnlyEveryThreeTenthsOfASecondKeepTime)
+{
+    // An inactive window updates the sound system only every 300 ms.
+    sound::Sound* tone = load(ogg("tone.ogg", {2.0}), true);
+    sound::Channel channel;
+    ASSERT_EQ(system.playSound(sound::kChannelReuse, tone, false, &channel), sound::kResultOk);
+    system.update();
+    const Clock::time_point start = Clock::now();
+    bool playing = true;
+    double worstDrift = 0;
+    while (playing && elapsedMs(start) < 5000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        system.update();
+        unsigned position = 0;
+        channel.getPosition(&position, sound::kTimeUnitMs);
+        channel.isPlaying(&playing);
+        if (playing)
+            worstDrift = std::max(worstDrift, std::abs(position - elapsedMs(start)));
+    }
+    EXPECT_FALSE(playing);
+    EXPECT_LT(worstDrift, 60);
+    EXPECT_EQ(system.underrunCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, OnEachOutput,
+                         testing::Values(sound::kOutputAutoDetect, sound::kOutputNoSound),
+                         outputName);
 
 } // namespace
 } // namespace fbz::test
