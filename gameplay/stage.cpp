@@ -26,6 +26,19 @@ const core::vector3df kCameraOffset(0.0f, 50.0f, -340.0f);
 const core::vector3df kCameraTargetOffset(0.0f, -110.0f, 0.0f);
 constexpr f32 kCameraNear = 20.0f;
 constexpr f32 kCameraFar = 370.0f;
+// The camera's vertical field of view (the engine's default), in radians, and the narrowest
+// view that shows the fret buttons whole through it: a 5:4 screen. A narrower view, such as a
+// splitscreen cell, widens its vertical field of view until it shows as much across as that
+// one, so the outer buttons never leave the view.
+const f32 kCameraFov = core::PI / 2.5f;
+constexpr f32 kNarrowestWholeAspect = 5.0f / 4.0f;
+
+f32 fovForAspect(f32 aspect)
+{
+    if (aspect >= kNarrowestWholeAspect)
+        return kCameraFov;
+    return 2.0f * std::atan(std::tan(kCameraFov / 2.0f) * kNarrowestWholeAspect / aspect);
+}
 
 std::wstring widenName(const char* name)
 {
@@ -148,8 +161,11 @@ void applyPlacement(Stage& stage, const HighwayPlacement& placement)
     stage.hudLeft = placement.hudLeft ? 1 : 0;
     const s32 width = placement.view.getWidth();
     const s32 height = placement.view.getHeight();
-    if (width > 0 && height > 0)
-        stage.camera->setAspectRatio(static_cast<f32>(width) / static_cast<f32>(height));
+    if (width > 0 && height > 0) {
+        const f32 aspect = static_cast<f32>(width) / static_cast<f32>(height);
+        stage.camera->setAspectRatio(aspect);
+        stage.camera->setFOV(fovForAspect(aspect));
+    }
 }
 
 u32 toAnimatorMs(double seconds)

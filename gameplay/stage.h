@@ -93,7 +93,8 @@ void keepNotesOnTime(Stage& stage, double tickPosition, double unitsPerTick, dou
                      irr::u32 engineMs);
 
 // Gives the stage its viewports and score display side; the camera takes the view's
-// proportions so that a narrow viewport does not squash the highway.
+// proportions so that a narrow viewport does not squash the highway, and a view narrower than
+// 5:4 sees wider so that it still shows the five fret buttons whole.
 void applyPlacement(Stage& stage, const HighwayPlacement& placement);
 
 // Rounds a duration in seconds to the whole milliseconds an animator takes.

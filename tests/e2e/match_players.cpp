@@ -17,7 +17,7 @@ bool contains(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
-void configureForMatch(Player& player, const std::string& name, int port, int netMode)
+void configureForMatch(Player& player, const std::string& name, int port, int netMode, int layout)
 {
     SongPlan plan;
     plan.bassDifficulties = {0, 1, 2, 3};
@@ -25,7 +25,7 @@ void configureForMatch(Player& player, const std::string& name, int port, int ne
     player.folder.writeConfig([&](GameSettings& settings) {
         settings.port = static_cast<std::uint32_t>(port);
         settings.netMode = netMode;
-        settings.showPlayer2 = 2;
+        settings.showPlayer2 = layout;
         std::snprintf(settings.playerName, sizeof(settings.playerName), "%s", name.c_str());
         std::snprintf(settings.serverAddress, sizeof(settings.serverAddress), "127.0.0.1");
     });

@@ -23,7 +23,10 @@ bool contains(const std::string& text, const std::string& part);
 
 // The player's folder gets the song "Green Notes" (guitar and bass) and a config.xml that
 // names the player and hosts on, or joins 127.0.0.1 at, the port; the other players'
-// highways are shown.
-void configureForMatch(Player& player, const std::string& name, int port, int netMode);
+// highways are shown in picture-in-picture, or in the layout given (show_player2).
+constexpr int kSplitscreen = 1;
+constexpr int kPictureInPicture = 2;
+void configureForMatch(Player& player, const std::string& name, int port, int netMode,
+                       int layout = kPictureInPicture);
 
 } // namespace fbz::test

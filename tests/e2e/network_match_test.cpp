@@ -150,8 +150,10 @@ TEST_P(NetworkMatch, TwoPlayersOnTheDedicatedServerPlayTheLeadersSong)
     DedicatedServer server;
     ASSERT_TRUE(server.listening);
     Player ann, bob;
-    configureForMatch(ann, "Ann", server.port, kConnectToServer);
-    configureForMatch(bob, "Bob", server.port, kConnectToServer);
+    // The cooperative pair sees each other side by side, each highway in half the screen.
+    const int layout = cooperative ? kSplitscreen : kPictureInPicture;
+    configureForMatch(ann, "Ann", server.port, kConnectToServer, layout);
+    configureForMatch(bob, "Bob", server.port, kConnectToServer, layout);
     ASSERT_TRUE(ann.start()) << ann.folder.read("error.log");
     ASSERT_TRUE(bob.start()) << bob.folder.read("error.log");
 
@@ -187,7 +189,7 @@ TEST_P(NetworkMatch, TwoPlayersOnTheDedicatedServerPlayTheLeadersSong)
     ann.click(kLobbyStartButton);
 
     playBoth(ann, bob, "guit_very_easy", cooperative ? "bass_very_easy" : "guit_very_easy",
-             cooperative ? "" : "network_match.png");
+             cooperative ? "network_match_splitscreen.png" : "network_match.png");
     if (cleo)
         cleo->finish();
 
