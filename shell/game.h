@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/frame_pacer.h"
 #include "shell/match_state.h"
 
 #include "menus/song_results.h"
@@ -68,6 +69,9 @@ struct Game {
     irr::IEventReceiver* inGameReceiver = nullptr; // none until a song is set up
     MatchHooks* matchHooks = nullptr;              // the songs' line to the match
     MainEventReceiver* mainReceiver = nullptr;
+    // The menu's frames: when they begin, and which are drawn.
+    FramePacer menuPacer{kMenuFramesPerSecond};
+    MenuDrawing menuDrawing;
 };
 
 // The main loop: menu phase and play phase in turn until quit. Returns the exit code: 0 when

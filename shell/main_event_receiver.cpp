@@ -22,6 +22,10 @@ GameLobby& MainEventReceiver::lobby() const
 
 bool MainEventReceiver::OnEvent(const irr::SEvent& event)
 {
+    // Every input passes here before the menus see it: the menu is drawn while it answers.
+    if (event.EventType == irr::EET_MOUSE_INPUT_EVENT ||
+        event.EventType == irr::EET_KEY_INPUT_EVENT || event.EventType == irr::EET_GUI_EVENT)
+        game_.menuDrawing.noteChange(PaceClock::now());
     // Escape from the menus returns to a song that is still running.
     if (event.EventType == irr::EET_KEY_INPUT_EVENT && event.KeyInput.Key == irr::KEY_ESCAPE &&
         event.KeyInput.PressedDown) {
@@ -29,8 +33,13 @@ bool MainEventReceiver::OnEvent(const irr::SEvent& event)
             menu_.setVisible(false);
         return true;
     }
-    if (event.EventType == irr::EET_JOYSTICK_INPUT_EVENT)
-        return handJoystickToFocus(event);
+    if (event.EventType == irr::EET_JOYSTICK_INPUT_EVENT) {
+        // The engine reports every joystick at every frame; only one that acts counts.
+        const bool taken = handJoystickToFocus(event);
+        if (taken)
+            game_.menuDrawing.noteChange(PaceClock::now());
+        return taken;
+    }
     // Letters typed into the song chooser's list find a song; the engine's list would match
     // folder names only.
     if (event.EventType == irr::EET_KEY_INPUT_EVENT && event.KeyInput.PressedDown &&

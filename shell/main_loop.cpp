@@ -14,8 +14,6 @@ namespace fbz
 namespace
 {
 
-constexpr irr::u32 kIdleSleepMs = 20;
-constexpr irr::u32 kInactiveSleepMs = 300;
 const irr::video::SColor kOpaqueBlack(255, 0, 0, 0);
 
 void deliverQuit(Game& game)
@@ -50,6 +48,7 @@ void runMenuPhase(Game& game)
 {
     game.mainMenu->setVisible(true);
     game.mainMenu->background()->setVisible(true);
+    game.menuDrawing.noteChange(PaceClock::now());
     while (game.mainMenu->menuActive)
         runFrame(true, game);
     game.mainMenu->menuActive = true;
@@ -63,18 +62,19 @@ void runFrame(bool idle, Game& game)
         deliverQuit(game);
         return;
     }
+    // Menu frames keep one pace, focused or not, so a click on an unfocused window shows
+    // within a frame; they are drawn while something may change on the screen.
+    bool draw = true;
     if (idle) {
-        game.device->sleep(kIdleSleepMs, false);
-        std::this_thread::yield();
-    }
-    if (!game.device->isWindowActive()) {
-        game.soundSystem->update();
-        if (idle)
-            game.device->sleep(kInactiveSleepMs, false);
+        const PaceClock::time_point start = game.menuPacer.nextFrame(PaceClock::now());
+        std::this_thread::sleep_until(start);
+        draw = game.menuDrawing.due(start);
     }
     game.soundSystem->update();
-    drawFrame(game);
-    handleReceivedFrames(game);
+    if (draw)
+        drawFrame(game);
+    if (handleReceivedFrames(game))
+        game.menuDrawing.noteChange(PaceClock::now());
 }
 
 void installMainReceiver(Game& game)

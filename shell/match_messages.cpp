@@ -408,13 +408,17 @@ MatchView matchView(Game& game)
                      game.songResults};
 }
 
-void handleReceivedFrames(Game& game)
+bool handleReceivedFrames(Game& game)
 {
     if (!game.matchState.connected || !game.matchState.client)
-        return;
+        return false;
     MatchView view = matchView(game);
-    while (std::optional<Frame> frame = game.matchState.client->takeReceived())
+    bool handled = false;
+    while (std::optional<Frame> frame = game.matchState.client->takeReceived()) {
         handleMessage(*frame, game.matchState, view);
+        handled = true;
+    }
+    return handled;
 }
 
 } // namespace fbz

@@ -48,7 +48,7 @@ std::wstring lobbySongText(const std::string& directory, const std::wstring& nam
 MatchView matchView(Game& game);
 
 // Hands every frame the connection has received, oldest first, to handleMessage; nothing
-// while not connected.
-void handleReceivedFrames(Game& game);
+// while not connected. True when there was any.
+bool handleReceivedFrames(Game& game);
 
 } // namespace fbz

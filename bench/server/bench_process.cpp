@@ -43,7 +43,12 @@ BenchProcess::~BenchProcess()
 
 double BenchProcess::cpuSeconds() const
 {
-    const std::string tasks = "/proc/" + std::to_string(pid_) + "/task";
+    return cpuSecondsOf(pid_);
+}
+
+double cpuSecondsOf(pid_t pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     DIR* directory = ::opendir(tasks.c_str());
     if (!directory)
         return 0.0;

@@ -27,6 +27,9 @@ class BenchProcess
     int stopPipe_ = -1;
 };
 
+// CPU seconds all the threads of process `pid` have run so far (0 when it is gone).
+double cpuSecondsOf(pid_t pid);
+
 // In the child: returns when the parent closes the pipe.
 void waitForStop(int stopFd);
 

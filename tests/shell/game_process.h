@@ -42,6 +42,7 @@ class GameProcess
     // The exit code, or -1 when the game did not end within timeoutSeconds (it is then
     // killed) or ended on a signal.
     int waitForExit(int timeoutSeconds);
+    pid_t pid() const { return pid_; }
 
   private:
     pid_t pid_ = -1;

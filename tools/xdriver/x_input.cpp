@@ -89,13 +89,29 @@ void XInput::moveTo(int x, int y)
 
 void XInput::click(int x, int y)
 {
+    press(x, y);
+    std::this_thread::sleep_for(kGesturePause);
+    release();
+    std::this_thread::sleep_for(kGesturePause);
+}
+
+void XInput::press(int x, int y)
+{
     moveTo(x, y);
     XTestFakeButtonEvent(display_, kLeftButton, True, CurrentTime);
     flush();
-    std::this_thread::sleep_for(kGesturePause);
+}
+
+void XInput::release()
+{
     XTestFakeButtonEvent(display_, kLeftButton, False, CurrentTime);
     flush();
-    std::this_thread::sleep_for(kGesturePause);
+}
+
+void XInput::focusWindow(bool focused)
+{
+    XSetInputFocus(display_, focused ? window_ : None, RevertToNone, CurrentTime);
+    flush();
 }
 
 void XInput::doubleClick(int x, int y)

@@ -23,6 +23,13 @@ class XInput
     bool attach(const std::string& title, int timeoutSeconds);
 
     void click(int x, int y);
+    // The two halves of a click, for timing what the release does: the pointer moves to the
+    // place and the button goes down; the button goes up where the pointer is, at once.
+    void press(int x, int y);
+    void release();
+    // Gives the window the keyboard focus, or takes it away to no window (as a player who
+    // clicks another program does); without a window manager nothing else moves it.
+    void focusWindow(bool focused);
     void doubleClick(int x, int y);
     void key(const char* keyName, bool down);
     void tap(const char* keyName);
