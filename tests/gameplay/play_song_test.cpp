@@ -88,11 +88,12 @@ TEST_F(PlaySong, RunWithoutInputMissesEveryNote)
     EXPECT_FLOAT_EQ(harness.resources.playerStem->volume, 0.3f) << "the stem sounds the miss";
 }
 
-// What a player sees of one run: the result, and each change of the lit fret buttons.
+// What a player sees of one run: the result, and the fret buttons at every frame.
 struct HandedRun {
     ScoreRecord result;
-    std::vector<std::uint8_t> litButtons; // a bit per fret, one entry per change
-    int misplacedButtons = 0;             // buttons off their lane's place
+    int litFrames = 0;        // frames with a button lit
+    int wronglyLitFrames = 0; // frames whose lit buttons are not the held frets' own
+    int misplacedButtons = 0; // buttons off their lane's place
 };
 
 HandedRun playHanded(bool lefthanded, bool sloppy)
@@ -117,15 +118,16 @@ HandedRun playHanded(bool lefthanded, bool sloppy)
                              return a.songTime < b.songTime;
                          });
     }
-    harness.onFrame = [&](PlayHarness&) {
-        std::uint8_t lit = 0;
+    harness.onFrame = [&](PlayHarness& h) {
+        bool anyLit = false, wrong = false;
         for (int fret = 0; fret < kFretCount; ++fret) {
-            if (stage.fretKeys[fret]->pressed())
-                lit |= 1u << fret;
+            const bool lit = stage.fretKeys[fret]->pressed();
+            anyLit = anyLit || lit;
+            wrong = wrong || lit != (h.receiver->input.held[fret] != 0);
             run.misplacedButtons += stage.fretKeys[fret]->x != laneX(fret, lefthanded);
         }
-        if (run.litButtons.empty() || run.litButtons.back() != lit)
-            run.litButtons.push_back(lit);
+        run.litFrames += anyLit;
+        run.wronglyLitFrames += wrong;
     };
     if (ScoreRecord* result = harness.play(*chart))
         run.result = *result;
@@ -143,7 +145,9 @@ TEST_F(PlaySong, LeftHandedPlaysExactlyLikeRightHanded)
         EXPECT_EQ(int{left.result.bestStreak}, int{right.result.bestStreak});
         EXPECT_EQ(int{left.result.level}, int{right.result.level});
         EXPECT_NEAR(double{left.result.score}, double{right.result.score}, 0.05);
-        EXPECT_EQ(left.litButtons, right.litButtons) << "the pressed fret's own button lights";
+        EXPECT_EQ(left.wronglyLitFrames, 0) << "the pressed fret's own button lights";
+        EXPECT_GT(left.litFrames, 0);
+        EXPECT_EQ(right.wronglyLitFrames, 0);
         EXPECT_EQ(left.misplacedButtons, 0) << "each button stands at its mirrored place";
         EXPECT_GT(int{right.result.judged}, 0);
         if (sloppy)
