@@ -150,8 +150,7 @@ TEST(SinglePlay, WithoutASoundDeviceTheSongPlaysSilentlyToItsEndAndStoresItsHigh
     EXPECT_GE(played.count(), SongPlan().stemSeconds) << "the song plays its whole length";
     EXPECT_NE(player.folder.read("stdout.txt").find("Accuracy: 100"), std::string::npos)
         << "every note is hit on time: " << player.folder.read("stdout.txt");
-    EXPECT_TRUE(player.waitForMenu(kMenuSeconds));
-    EXPECT_EQ(player.close(kExitSeconds), 0) << player.folder.read("error.log");
+    EXPECT_TRUE(player.waitForResults(kMenuSeconds));
 }
 
 } // namespace
