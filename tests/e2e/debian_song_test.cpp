@@ -78,7 +78,7 @@ TEST(DebianSong, ASingleTrackSongOfTheSongPacksPlaysFromTheChooser)
     EXPECT_GE(accuracy, kMinAccuracy) << player.folder.read("stdout.txt");
     std::printf("Chaos God, guitar, \"Very Easy\": %.1f %% of %zu notes hit\n", accuracy,
                 chart.notes[0].size());
-    EXPECT_TRUE(player.waitForMenu(kMenuSeconds));
+    EXPECT_TRUE(player.waitForResults(kMenuSeconds));
     EXPECT_GT(player.folder.highscore("guit_very_easy"), 0);
     EXPECT_EQ(player.close(kExitSeconds), 0) << player.folder.read("error.log");
 }
