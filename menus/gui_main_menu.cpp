@@ -14,6 +14,7 @@
 #include "persistence/code_page_text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cwchar>
 #include <optional>
@@ -255,6 +256,10 @@ void GUIMainMenu::applyToSettings()
     }
     controlsDialog_->storeBindings();
     s.speedMultiplier = neckSpeedSpin_->getValue();
+    s.audioDelayMs =
+        clampTimingDelay(static_cast<std::int32_t>(std::lround(audioDelaySpin_->getValue())));
+    s.videoDelayMs =
+        clampTimingDelay(static_cast<std::int32_t>(std::lround(videoDelaySpin_->getValue())));
     s.volume = volumeSpin_->getValue();
     s.fullscreen = fullscreenBox_->isChecked();
     s.leftHanded = leftHandedBox_->isChecked();
@@ -293,6 +298,8 @@ void GUIMainMenu::loadSettingsIntoMenu()
     // The spin boxes keep their values inside their ranges.
     volumeSpin_->setValue(s.volume);
     neckSpeedSpin_->setValue(s.speedMultiplier);
+    audioDelaySpin_->setValue(static_cast<irr::f32>(s.audioDelayMs));
+    videoDelaySpin_->setValue(static_cast<irr::f32>(s.videoDelayMs));
     maxPlayersSpin_->setValue(static_cast<irr::f32>(s.maxPlayers));
     portEdit_->setText(std::to_wstring(s.port).c_str());
     playerNameEdit_->setText(toWide(s.playerName).c_str());

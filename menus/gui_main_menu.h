@@ -112,6 +112,8 @@ class GUIMainMenu : public irr::gui::IGUIElement
     irr::gui::IGUISpinBox* volumeSpin_ = nullptr;
     irr::gui::IGUISpinBox* maxPlayersSpin_ = nullptr;
     irr::gui::IGUISpinBox* neckSpeedSpin_ = nullptr;
+    irr::gui::IGUISpinBox* audioDelaySpin_ = nullptr;
+    irr::gui::IGUISpinBox* videoDelaySpin_ = nullptr;
     irr::gui::IGUIComboBox* modeBox_ = nullptr;
     irr::gui::IGUIEditBox* ipEdit_ = nullptr;
     irr::gui::IGUIEditBox* portEdit_ = nullptr;

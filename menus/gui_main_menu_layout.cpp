@@ -152,7 +152,7 @@ irr::gui::IGUIStaticText* GUIMainMenu::addLabel(const wchar_t* text, const recti
 void GUIMainMenu::buildSettingsWindow(const std::vector<DisplayMode>& videoModes)
 {
     irr::gui::IGUIWindow* window = Environment->addWindow(
-        recti(160, 10, 400, 240), false, L"Settings", this, menu_id::kSettingsWindow);
+        recti(160, 10, 400, 280), false, L"Settings", this, menu_id::kSettingsWindow);
     window->getCloseButton()->setVisible(false);
     window->setVisible(false);
     settingsWindow_ = window;
@@ -182,9 +182,23 @@ void GUIMainMenu::buildSettingsWindow(const std::vector<DisplayMode>& videoModes
     addLabel(L"Neck Speed: ", recti(10, 150, 100, 160), window);
     neckSpeedSpin_ =
         addSpin(Environment, recti(110, 148, 165, 163), window, 2, 1.0f, 100.0f, 0.01f, 1.0f);
-    Environment->addButton(recti(10, 170, 150, 190), window, menu_id::kChangeControls,
+    const irr::f32 lowestDelay = static_cast<irr::f32>(kMinTimingDelayMs);
+    const irr::f32 highestDelay = static_cast<irr::f32>(kMaxTimingDelayMs);
+    addLabel(L"Audio delay: ", recti(10, 170, 100, 180), window);
+    audioDelaySpin_ = addSpin(Environment, recti(110, 168, 165, 183), window, 0, lowestDelay,
+                              highestDelay, 1.0f, 0.0f);
+    audioDelaySpin_->setToolTipText(
+        L"Milliseconds your sound reaches you late: raise it when you must strum early to hit");
+    addLabel(L"ms", recti(170, 170, 200, 180), window);
+    addLabel(L"Video delay: ", recti(10, 190, 100, 200), window);
+    videoDelaySpin_ = addSpin(Environment, recti(110, 188, 165, 203), window, 0, lowestDelay,
+                              highestDelay, 1.0f, 0.0f);
+    videoDelaySpin_->setToolTipText(
+        L"Milliseconds your screen shows a picture late: the notes are drawn that much ahead");
+    addLabel(L"ms", recti(170, 190, 200, 200), window);
+    Environment->addButton(recti(10, 210, 150, 230), window, menu_id::kChangeControls,
                            L"Change controls", L"Change controls");
-    Environment->addButton(recti(10, 200, 150, 220), window, menu_id::kSaveSettings,
+    Environment->addButton(recti(10, 240, 150, 260), window, menu_id::kSaveSettings,
                            L"Save settings", L"Save settings");
 }
 

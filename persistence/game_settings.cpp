@@ -7,6 +7,7 @@
 
 #include <irrlicht.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -156,14 +157,23 @@ void setDefaults(GameSettings& settings)
     copyToField(defaultMasterHost().c_str(), settings.masterServer, sizeof(settings.masterServer));
 }
 
+std::int32_t clampTimingDelay(std::int32_t delayMs)
+{
+    return std::clamp(delayMs, kMinTimingDelayMs, kMaxTimingDelayMs);
+}
+
 void loadSettings(irr::IrrlichtDevice* device, GameSettings& settings, const char* path)
 {
     const bool opened =
         device != nullptr &&
         readXmlElements(device->getFileSystem(), path,
                         [&settings](const XmlElement& element) { readElement(element, settings); });
-    if (!opened)
+    if (!opened) {
         std::fputs("Couldn't load settings.\n", stdout);
+        return;
+    }
+    settings.audioDelayMs = clampTimingDelay(settings.audioDelayMs);
+    settings.videoDelayMs = clampTimingDelay(settings.videoDelayMs);
 }
 
 void saveSettings(irr::IrrlichtDevice* device, const char* path, const GameSettings& settings)

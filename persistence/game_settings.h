@@ -16,6 +16,9 @@ constexpr std::size_t kNameSize = 64;
 constexpr std::size_t kAddressSize = 16;
 constexpr std::size_t kPathSize = 1024;
 constexpr std::size_t kBindingCount = 8;
+// Range of the audio and video delays, milliseconds.
+constexpr std::int32_t kMinTimingDelayMs = -300;
+constexpr std::int32_t kMaxTimingDelayMs = 300;
 
 // The user's settings. Text fields hold NUL-terminated multibyte text in the user's code
 // page; longer values are cut to the field. Fields, defaults and their place in config.xml
@@ -31,6 +34,11 @@ struct GameSettings {
     float errorVolume;        // volume of the miss sounds
     char playerName[kNameSize];
     float speedMultiplier; // highway scroll speed factor
+    // Milliseconds, kMinTimingDelayMs to kMaxTimingDelayMs. The audio delay is how late the
+    // player hears the song (strums are judged that much earlier on the song clock); the
+    // video delay is how late the screen shows a frame (notes are drawn that much ahead).
+    std::int32_t audioDelayMs;
+    std::int32_t videoDelayMs;
     bool lanOnly;
     char serverName[kNameSize];
     char masterServer[kPathSize];
@@ -52,8 +60,12 @@ struct GameSettings {
 // Every field to its default, except joystickButtons, which keeps its value.
 void setDefaults(GameSettings& settings);
 
+// A delay in milliseconds within kMinTimingDelayMs..kMaxTimingDelayMs.
+std::int32_t clampTimingDelay(std::int32_t delayMs);
+
 // Reads config.xml at path into settings with the engine's XML reader. When the file cannot
-// be opened it prints "Couldn't load settings." and leaves settings unchanged.
+// be opened it prints "Couldn't load settings." and leaves settings unchanged. Delays out of
+// their range are clamped to it; a file without them means 0.
 void loadSettings(irr::IrrlichtDevice* device, GameSettings& settings, const char* path);
 
 // Writes settings to path with the engine's XML writer, replacing the old file. When the

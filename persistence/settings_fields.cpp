@@ -51,6 +51,8 @@ constexpr SettingField kFields[] = {
     number("settings", "error_volume", K::Float, FBZ_AT(errorVolume), 0.1),
     text("settings", "name", FBZ_AT(playerName), "New_Player"),
     number("settings", "speed_multiplier", K::Float, FBZ_AT(speedMultiplier), 1.0),
+    number("settings", "audio_delay", K::Int, FBZ_AT(audioDelayMs), 0),
+    number("settings", "video_delay", K::Int, FBZ_AT(videoDelayMs), 0),
     text("net", "IP", FBZ_AT(serverAddress), "127.0.0.1"),
     // Its default is defaultMasterHost(), which setDefaults fills in.
     text("net", "masterserver", FBZ_AT(masterServer), ""),

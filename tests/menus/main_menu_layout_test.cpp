@@ -99,7 +99,7 @@ TEST_P(MenuLayout, TheMenuCoversTheScreenWithTheBackgroundAndThePanelShowing)
                               L"", true, true},
                              {irr::gui::EGUIET_TAB, -1, recti(5, 5, 155, 125), L"", true, true},
                              {irr::gui::EGUIET_WINDOW, menu_id::kSettingsWindow,
-                              recti(160, 10, 400, 240), L"Settings", true, false},
+                              recti(160, 10, 400, 280), L"Settings", true, false},
                              {irr::gui::EGUIET_WINDOW, menu_id::kMultiplayerWindow,
                               recti(10, H() - 150, 280, H() - 20), L"Multiplayer", true, false},
                          });
@@ -169,9 +169,18 @@ TEST_P(MenuLayout, SettingsWindow)
             {kCombo, menu_id::kShowPlayer2, recti(110, 128, 230, 143), L"Disabled", true, true},
             {kLabel, -1, recti(10, 150, 100, 160), L"Neck Speed: ", true, true},
             {kSpin, -1, recti(110, 148, 165, 163), L"1.00", true, true},
-            {kButton, menu_id::kChangeControls, recti(10, 170, 150, 190), L"Change controls", true,
+            {kLabel, -1, recti(10, 170, 100, 180), L"Audio delay: ", true, true},
+            {kSpin, -1, recti(110, 168, 165, 183), L"0", true, true,
+             L"Milliseconds your sound reaches you late: raise it when you must strum early to "
+             L"hit"},
+            {kLabel, -1, recti(170, 170, 200, 180), L"ms", true, true},
+            {kLabel, -1, recti(10, 190, 100, 200), L"Video delay: ", true, true},
+            {kSpin, -1, recti(110, 188, 165, 203), L"0", true, true,
+             L"Milliseconds your screen shows a picture late: the notes are drawn that much ahead"},
+            {kLabel, -1, recti(170, 190, 200, 200), L"ms", true, true},
+            {kButton, menu_id::kChangeControls, recti(10, 210, 150, 230), L"Change controls", true,
              true, L"Change controls"},
-            {kButton, menu_id::kSaveSettings, recti(10, 200, 150, 220), L"Save settings", true,
+            {kButton, menu_id::kSaveSettings, recti(10, 240, 150, 260), L"Save settings", true,
              true, L"Save settings"},
         });
     auto* resolution = static_cast<irr::gui::IGUIComboBox*>(

@@ -46,6 +46,8 @@ class MenuSettings : public MainMenuTest
         settings.netMode = 99;
         settings.volume = 0.5f;
         settings.speedMultiplier = 50.0f;
+        settings.audioDelayMs = 299;
+        settings.videoDelayMs = 299;
         settings.maxPlayers = 50;
         settings.port = 1;
         std::strcpy(settings.playerName, "x");
@@ -67,6 +69,8 @@ TEST_F(MenuSettings, WhatIsLoadedComesBackForEveryField)
     stored.netMode = 1;
     stored.volume = 0.25f;
     stored.speedMultiplier = 2.5f;
+    stored.audioDelayMs = -120;
+    stored.videoDelayMs = 45;
     stored.maxPlayers = 17;
     stored.port = 6001;
     std::strcpy(stored.playerName, "Axel Strummer");
@@ -90,6 +94,8 @@ TEST_F(MenuSettings, WhatIsLoadedComesBackForEveryField)
     EXPECT_EQ(settings.netMode, stored.netMode);
     EXPECT_FLOAT_EQ(settings.volume, stored.volume);
     EXPECT_FLOAT_EQ(settings.speedMultiplier, stored.speedMultiplier);
+    EXPECT_EQ(settings.audioDelayMs, -120);
+    EXPECT_EQ(settings.videoDelayMs, 45);
     EXPECT_EQ(settings.maxPlayers, stored.maxPlayers);
     EXPECT_EQ(settings.port, stored.port);
     EXPECT_STREQ(settings.playerName, stored.playerName);
@@ -112,6 +118,8 @@ TEST_F(MenuSettings, TheDefaultsComeBackToo)
     EXPECT_EQ(settings.netMode, 0);
     EXPECT_EQ(settings.maxPlayers, 4);
     EXPECT_EQ(settings.port, 50505u);
+    EXPECT_EQ(settings.audioDelayMs, 0);
+    EXPECT_EQ(settings.videoDelayMs, 0);
     EXPECT_TRUE(settings.lanOnly);
     EXPECT_STREQ(settings.playerName, "New_Player");
     EXPECT_STREQ(settings.serverName, "FBZ Server");
@@ -185,7 +193,11 @@ INSTANTIATE_TEST_SUITE_P(
         OutOfRange{"VolumeNegative", [](GameSettings& s) { s.volume = -0.5f; },
                    [](const GameSettings& s) { return s.volume == 0.0f; }},
         OutOfRange{"NeckSpeedBelowOne", [](GameSettings& s) { s.speedMultiplier = 0.25f; },
-                   [](const GameSettings& s) { return s.speedMultiplier == 1.0f; }}),
+                   [](const GameSettings& s) { return s.speedMultiplier == 1.0f; }},
+        OutOfRange{"AudioDelayBeyondItsRange", [](GameSettings& s) { s.audioDelayMs = 900; },
+                   [](const GameSettings& s) { return s.audioDelayMs == 300; }},
+        OutOfRange{"VideoDelayBelowItsRange", [](GameSettings& s) { s.videoDelayMs = -900; },
+                   [](const GameSettings& s) { return s.videoDelayMs == -300; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MenuSettings, ADisplayWithoutAWideEnoughModeGivesAnEmptyResolutionBox)

@@ -85,7 +85,7 @@ const char* const kDefaultFile =
     "<?xml version=\"1.0\"?>\n"
     "<display vsync=\"0\" fullscreen=\"0\" widthxheight=\"0\" show_player2=\"2\" />\n"
     "<settings stream=\"1\" lefthanded=\"0\" volume=\"1.000000\" error_volume=\"0.100000\" "
-    "name=\"New_Player\" speed_multiplier=\"1.000000\" />\n"
+    "name=\"New_Player\" speed_multiplier=\"1.000000\" audio_delay=\"0\" video_delay=\"0\" />\n"
     "<net IP=\"127.0.0.1\" masterserver=\"localhost\" mode=\"0\" />\n"
     "<server onlylan=\"1\" port=\"50505\" servername=\"FBZ Server\" maxplayers=\"4\" />\n"
     "<keys fret1=\"112\" fret2=\"113\" fret3=\"114\" fret4=\"115\" fret5=\"116\" strum1=\"13\" "
@@ -149,6 +149,8 @@ TEST_F(SettingsFile, EveryStoredFieldSurvivesARoundTrip)
     stored.errorVolume = 0.75f;
     std::strcpy(stored.playerName, "Axel <\"&'> Fret");
     stored.speedMultiplier = 1.5f;
+    stored.audioDelayMs = -300;
+    stored.videoDelayMs = 85;
     stored.lanOnly = false;
     std::strcpy(stored.serverName, "Friday Night");
     std::strcpy(stored.masterServer, "master.example.net");
@@ -174,6 +176,8 @@ TEST_F(SettingsFile, EveryStoredFieldSurvivesARoundTrip)
     EXPECT_FLOAT_EQ(loaded.errorVolume, 0.75f);
     EXPECT_STREQ(loaded.playerName, "Axel <\"&'> Fret");
     EXPECT_FLOAT_EQ(loaded.speedMultiplier, 1.5f);
+    EXPECT_EQ(loaded.audioDelayMs, -300);
+    EXPECT_EQ(loaded.videoDelayMs, 85);
     EXPECT_FALSE(loaded.lanOnly);
     EXPECT_STREQ(loaded.serverName, "Friday Night");
     EXPECT_STREQ(loaded.masterServer, "master.example.net");
@@ -218,6 +222,45 @@ TEST_F(SettingsFile, MissingNumericAttributesReadZeroAndMissingTextsStay)
     EXPECT_EQ(loaded.showPlayer2, 0);
     EXPECT_STREQ(loaded.serverAddress, "127.0.0.1");
     EXPECT_EQ(loaded.keys[0], 112); // elements that are absent leave their fields alone
+}
+
+struct DelayCase {
+    const char* settingsElement;
+    std::int32_t audio;
+    std::int32_t video;
+};
+
+TEST_F(SettingsFile, DelaysOfOldFilesAreZeroAndOutOfRangeOnesClamped)
+{
+    const DelayCase cases[] = {
+        {"<settings volume=\"0.5\" name=\"Old\" speed_multiplier=\"1.0\" />", 0, 0},
+        {"<settings audio_delay=\"120\" video_delay=\"-45\" />", 120, -45},
+        {"<settings audio_delay=\"300\" video_delay=\"-300\" />", 300, -300},
+        {"<settings audio_delay=\"301\" video_delay=\"-301\" />", 300, -300},
+        {"<settings audio_delay=\"-99999\" video_delay=\"2147483647\" />", -300, 300},
+        {"<settings audio_delay=\"soon\" video_delay=\"\" />", 0, 0},
+    };
+    for (const DelayCase& c : cases) {
+        SCOPED_TRACE(c.settingsElement);
+        writeBytes(c.settingsElement);
+        GameSettings loaded = settings;
+        loaded.audioDelayMs = 77;
+        loaded.videoDelayMs = 77;
+        loadSettings(device, loaded, path.c_str());
+        EXPECT_EQ(loaded.audioDelayMs, c.audio);
+        EXPECT_EQ(loaded.videoDelayMs, c.video);
+    }
+}
+
+TEST_F(SettingsFile, AFileWithoutSettingsKeepsTheDelaysInMemory)
+{
+    writeBytes("<display vsync=\"1\" />");
+    GameSettings loaded = settings;
+    loaded.audioDelayMs = 40;
+    loaded.videoDelayMs = -20;
+    loadSettings(device, loaded, path.c_str());
+    EXPECT_EQ(loaded.audioDelayMs, 40);
+    EXPECT_EQ(loaded.videoDelayMs, -20);
 }
 
 TEST_F(SettingsFile, BooleansAreTrueForAnyNonZeroInteger)
