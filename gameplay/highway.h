@@ -42,6 +42,14 @@ struct Highway {
     std::int32_t nextChord = 0; // chord number expected next
     float hitWindow = 14.0f;    // highway units either side of the strike line
     ScoreRecord score;
+    // Highway units added to every drawn depth when the rules read the notes: the player's
+    // audio and video delays, so that a strum is judged where the note was when its sound
+    // was played. 0 judges the notes where they are drawn.
+    double judgementShift = 0.0;
+    // How fast the notes move now, highway units per second; while 0 no hit timing is kept.
+    double unitsPerSecond = 0.0;
+    // Per chord hit, in order, how far from its note it came: milliseconds, late positive.
+    std::vector<float> hitOffsetsMs;
 };
 
 // What a judgement asks of the highway's scene, in the order it happened.

@@ -48,6 +48,14 @@ double lineDistance(const HighwayNote& note)
     return std::fabs(note.depth - kStrikeDepth);
 }
 
+// A note still short of the line was hit early: its offset is negative.
+void recordHitOffset(Highway& highway, double depth)
+{
+    if (highway.unitsPerSecond > 0.0)
+        highway.hitOffsetsMs.push_back(
+            static_cast<float>((kStrikeDepth - depth) / highway.unitsPerSecond * 1000.0));
+}
+
 void stopSustain(Highway& highway, int fret, HighwayOutcomes& outcomes)
 {
     outcomes.push_back({HighwayEffect::StopGlow, fret, kNoNote});
@@ -89,6 +97,16 @@ struct ChordChoice {
         return false;
     }
 };
+
+// The depth of the chosen chord (its notes share their tick): that of its first note.
+double chordDepth(const Highway& highway, const ChordChoice& choice)
+{
+    for (int fret = 0; fret < kFretCount; ++fret) {
+        if (choice.candidate[fret] >= 0)
+            return highway.lanes[fret][choice.candidate[fret]].depth;
+    }
+    return kStrikeDepth;
+}
 
 // Offers one fret's candidate note at distance from the line to the choice.
 void offerCandidate(ChordChoice& choice, double& best, int fret, int candidate, double distance)
@@ -201,6 +219,7 @@ int judgeStrum(Highway& highway, const ActionInput& input, HighwayOutcomes& outc
             return kMiss;
     }
 
+    const double depth = chordDepth(highway, choice);
     for (int fret = 0; fret < kFretCount; ++fret) {
         const int index = choice.candidate[fret];
         if (index < 0)
@@ -218,6 +237,7 @@ int judgeStrum(Highway& highway, const ActionInput& input, HighwayOutcomes& outc
         }
         highway.nextChord = note.chordIndex + 1;
     }
+    recordHitOffset(highway, depth);
     return kHit;
 }
 
@@ -249,6 +269,7 @@ int judgeFretChange(Highway& highway, ActionInput& input, HighwayOutcomes& outco
         if (choice.candidate[fret] >= 0 && !input.pressed[fret] && !input.released[fret])
             return kNoEffect;
     }
+    const double depth = chordDepth(highway, choice);
     for (int fret = 0; fret < kFretCount; ++fret) {
         const int index = choice.candidate[fret];
         if (index < 0)
@@ -261,6 +282,7 @@ int judgeFretChange(Highway& highway, ActionInput& input, HighwayOutcomes& outco
         highway.nextChord = chord + 1;
     }
     clearFretPresses(input);
+    recordHitOffset(highway, depth);
     return kHit;
 }
 

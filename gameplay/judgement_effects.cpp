@@ -30,13 +30,15 @@ void toErrorVolume(SoundStream* stem)
         stem->setVolume(stem->errorVolume);
 }
 
-// The engine's animators move the note nodes; the rules judge them where they are now.
+// The engine's animators move the note nodes; the rules judge them where they are now,
+// shifted by the player's delays.
 void readNoteDepths(Stage& stage)
 {
+    const double shift = stage.highway.judgementShift;
     for (int fret = 0; fret < kFretCount; ++fret) {
         std::vector<HighwayNote>& notes = stage.highway.lanes[fret];
         for (std::size_t i = 0; i < notes.size(); ++i)
-            notes[i].depth = stage.noteLists[fret][i]->getPosition().Z;
+            notes[i].depth = stage.noteLists[fret][i]->getPosition().Z + shift;
     }
 }
 

@@ -57,6 +57,10 @@ struct PlayResources {
     double songClock = 0.0;       // seconds since the lead-in started
     // The local player's hits and misses along the song, in song time (from the audio start).
     SongTimeline timeline;
+    // Seconds the player hears the song late (strums are judged that much earlier) and sees
+    // the screen late (notes are drawn that much ahead); set by the play phase.
+    double audioDelay = 0.0;
+    double videoDelay = 0.0;
 };
 
 } // namespace fbz

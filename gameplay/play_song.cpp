@@ -54,11 +54,23 @@ void applyTravelTime(PlayResources& resources, double travelTime)
         setTravelTime(*stage, travelTime);
 }
 
+// Only the local player's strums are judged here, so only the local highway's judgement
+// takes the player's delays; they are in force before notes are released or re-timed, whose
+// run past the line depends on them.
+void applyDelays(PlayResources& resources, const SongTiming& timing)
+{
+    Highway& local = resources.localStage->highway;
+    local.judgementShift = judgementShift(timing, resources.audioDelay, resources.videoDelay);
+    local.unitsPerSecond = unitsPerSecond(timing);
+}
+
 void advanceSong(PlayResources& resources, const Chart& chart, SongTiming& timing,
                  double audioOffset)
 {
-    if (advanceTicks(timing, chart.tempoMap, chart.lastTempoIndex, resources.songClock,
-                     audioOffset))
+    const bool tempoChanged = advanceTicks(timing, chart.tempoMap, chart.lastTempoIndex,
+                                           resources.songClock, audioOffset);
+    applyDelays(resources, timing);
+    if (tempoChanged)
         applyTravelTime(resources, timing.travelTime);
 }
 
@@ -66,7 +78,8 @@ void advanceSong(PlayResources& resources, const Chart& chart, SongTiming& timin
 void releaseDueNotes(PlayResources& resources, Chart& chart, const SongTiming& timing,
                      NoteRelease& release)
 {
-    while (release.nextTick != kNoMoreNotes && release.nextTick < timing.tickPosition) {
+    const double shownTick = drawnTickPosition(timing, resources.videoDelay);
+    while (release.nextTick != kNoMoreNotes && release.nextTick < shownTick) {
         const int instrument = chart.lastRow;
         const ChartNote& note = chart.notes[instrument][chart.cursor[instrument] - 1];
         const double ticks = static_cast<double>(note.endTick) - note.startTick;
@@ -96,12 +109,12 @@ void keepHighwaysOnTime(PlayResources& resources, const SongTiming& timing)
     irr::ITimer* timer = resources.device->getTimer();
     timer->tick();
     const irr::u32 now = timer->getTime();
-    keepNotesOnTime(*resources.localStage, timing.tickPosition, timing.unitsPerTick,
-                    timing.travelTime, now);
+    const double shownTick = drawnTickPosition(timing, resources.videoDelay);
+    keepNotesOnTime(*resources.localStage, shownTick, timing.unitsPerTick, timing.travelTime, now);
     if (!resources.showOthers)
         return;
     for (auto& [id, stage] : resources.otherStages)
-        keepNotesOnTime(*stage, timing.tickPosition, timing.unitsPerTick, timing.travelTime, now);
+        keepNotesOnTime(*stage, shownTick, timing.unitsPerTick, timing.travelTime, now);
 }
 
 void drawStageView(PlayResources& resources, Stage& stage)

@@ -91,4 +91,19 @@ double songClockFromPosition(std::uint32_t positionMs, double audioOffset, doubl
     return std::max(clock, previousClock);
 }
 
+double unitsPerSecond(const SongTiming& timing)
+{
+    return timing.unitsPerTick * timing.tickRate;
+}
+
+double drawnTickPosition(const SongTiming& timing, double videoDelay)
+{
+    return timing.tickPosition + videoDelay * timing.tickRate;
+}
+
+double judgementShift(const SongTiming& timing, double audioDelay, double videoDelay)
+{
+    return (audioDelay + videoDelay) * unitsPerSecond(timing);
+}
+
 } // namespace fbz

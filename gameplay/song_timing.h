@@ -65,4 +65,16 @@ void startAudioTicks(SongTiming& timing);
 double songClockFromPosition(std::uint32_t positionMs, double audioOffset, double previousClock,
                              std::uint32_t timerMs, std::uint32_t lastTimerMs);
 
+// Highway units a note moves per second at the tempo in force.
+double unitsPerSecond(const SongTiming& timing);
+
+// The tick position the highways show: videoDelay seconds ahead of the song, so that a
+// picture that reaches the eyes that late shows the notes where the song is.
+double drawnTickPosition(const SongTiming& timing, double videoDelay);
+
+// Highway units by which the judgement sees the notes behind where they are drawn: a strum is
+// judged audioDelay seconds earlier on the song clock than it came, against notes drawn
+// videoDelay seconds ahead.
+double judgementShift(const SongTiming& timing, double audioDelay, double videoDelay);
+
 } // namespace fbz

@@ -73,6 +73,13 @@ const Stage* viewedStage(const scene::ISceneManager& sceneManager)
     return active ? dynamic_cast<const Stage*>(active->getParent()) : nullptr;
 }
 
+// A note judged later than drawn must run on past the line by that much more before the
+// judgement sees it leave.
+double judgedLater(const Stage& stage)
+{
+    return std::max(0.0, stage.highway.judgementShift);
+}
+
 } // namespace
 
 Stage::Stage(scene::ISceneNode* parent, scene::ISceneManager* sceneManager, s32 id,
@@ -187,7 +194,7 @@ Note* releaseNote(Stage& stage, int fret, bool hammerOn, int chordIndex, double 
     Note* note = new Note(stage, fret, hammerOn, tailLength, travelTime);
     note->startTime = startTime;
     const double speed = kStrikeDistance / travelTime;
-    const double past = kRemovalMargin + stage.highway.hitWindow + tailLength;
+    const double past = kRemovalMargin + stage.highway.hitWindow + tailLength + judgedLater(stage);
     const core::vector3df from = note->getPosition();
     const core::vector3df to(from.X, from.Y, static_cast<f32>(kStrikeDepth - past));
     moveFlyStraight(note, from, to, toAnimatorMs(past / speed + travelTime), false);
@@ -213,8 +220,8 @@ void keepNotesOnTime(Stage& stage, double tickPosition, double unitsPerTick, dou
             const double due = -(tickPosition - note->startTick) * unitsPerTick;
             if (std::fabs(now.Z - due) <= kNoteTimingTolerance * speed)
                 continue;
-            const double end =
-                kStrikeDepth - (kRemovalMargin + stage.highway.hitWindow + note->tailLength);
+            const double end = kStrikeDepth - (kRemovalMargin + stage.highway.hitWindow +
+                                               note->tailLength + judgedLater(stage));
             const core::vector3df from(now.X, now.Y, static_cast<f32>(std::max(due, end)));
             moveFlyStraight(note, from, core::vector3df(now.X, now.Y, static_cast<f32>(end)),
                             toAnimatorMs((from.Z - end) / speed), false);
@@ -241,7 +248,7 @@ void setTravelTime(Stage& stage, double travelTime)
         for (Note* note : notes) {
             const core::vector3df from = note->getPosition();
             const double depth = from.Z;
-            const double rest = kRemovalMargin + note->tailLength;
+            const double rest = kRemovalMargin + note->tailLength + judgedLater(stage);
             const core::vector3df to(from.X, from.Y, static_cast<f32>(kStrikeDepth - rest));
             moveFlyStraight(note, from, to,
                             toAnimatorMs((depth - kStrikeDepth) / speed + rest / speed), false);

@@ -10,12 +10,14 @@
 #include "charts/chart.h"
 #include "charts/song_folder.h"
 #include "charts/song_ini.h"
+#include "gameplay/hit_timing.h"
 #include "gameplay/in_game_event_receiver.h"
 #include "gameplay/play_resources.h"
 #include "gameplay/play_setup.h"
 #include "gameplay/play_song.h"
 #include "gameplay/score_record.h"
 #include "gameplay/sound_stream.h"
+#include "gameplay/stage.h"
 #include "menus/game_lobby.h"
 #include "menus/gui_dir_open_dialog.h"
 #include "menus/gui_main_menu.h"
@@ -221,6 +223,9 @@ void hideMenu(Game& game)
 ScoreRecord* play(Game& game, SongSetup& setup)
 {
     game.playing = true;
+    constexpr double kMsPerSecond = 1000.0;
+    game.playResources->audioDelay = game.settings.audioDelayMs / kMsPerSecond;
+    game.playResources->videoDelay = game.settings.videoDelayMs / kMsPerSecond;
     ScoreRecord* result =
         playSong(setup.cooperative, *game.playResources, match(game).connected != 0,
                  game.settings.showPlayer2 > 0, *setup.chart, setup.song.get(), setup.playerStem,
@@ -288,6 +293,22 @@ void showResults(Game& game, const ScoreRecord& result, std::int32_t previousBes
     game.mainMenu->resultsScreen()->show(results);
 }
 
+// How the player's hits lay against the notes, and the audio delay they suggest: on standard
+// output and under the score line.
+void reportHitTiming(Game& game)
+{
+    const HitTimingSummary timing =
+        summarizeHitTiming(game.playResources->localStage->highway.hitOffsetsMs);
+    for (const std::string& text : {hitTimingText(timing), audioDelaySuggestionText(timing)}) {
+        if (text.empty())
+            continue;
+        std::printf("%s\n", text.c_str());
+        const std::wstring line = toWide(text.c_str());
+        lobby(game).addChatLine(L"%ls", {line.c_str()});
+    }
+    std::fflush(stdout);
+}
+
 void reportResult(Game& game, const SongSetup& setup, const ScoreRecord& result)
 {
     const std::int32_t score = truncatedScore(result.score);
@@ -305,6 +326,7 @@ void reportResult(Game& game, const SongSetup& setup, const ScoreRecord& result)
     send(game, scoreMessage(MessageId::EndOfSongReport, result));
     // The line is shown as it is, never read as a format.
     lobby(game).addChatLine(L"%ls", {line});
+    reportHitTiming(game);
 }
 
 void tearDown(Game& game)
