@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace fbz::test
@@ -55,6 +56,9 @@ TEST(SinglePlay, ASongPlayedAloneStoresItsHighscoreShowsItsResultsAndReturnsToTh
     std::this_thread::sleep_for(kResultsGrace);
     player.picture("single_results.png");
     ASSERT_TRUE(results);
+    // The strummer's hits are timed against their notes once the song is over.
+    EXPECT_NE(player.folder.read("stdout.txt").find("Hit timing: median "), std::string::npos)
+        << player.folder.read("stdout.txt");
     EXPECT_FALSE(player.menuShown()); // the results cover the menu
     player.hands->tap("Return");
     ASSERT_TRUE(player.waitForMenu(kMenuSeconds));
