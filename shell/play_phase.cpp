@@ -223,9 +223,8 @@ void hideMenu(Game& game)
 ScoreRecord* play(Game& game, SongSetup& setup)
 {
     game.playing = true;
-    constexpr double kMsPerSecond = 1000.0;
-    game.playResources->audioDelay = game.settings.audioDelayMs / kMsPerSecond;
-    game.playResources->videoDelay = game.settings.videoDelayMs / kMsPerSecond;
+    game.playResources->audioDelay = game.settings.audioDelayMs / kMillisecondsPerSecond;
+    game.playResources->videoDelay = game.settings.videoDelayMs / kMillisecondsPerSecond;
     ScoreRecord* result =
         playSong(setup.cooperative, *game.playResources, match(game).connected != 0,
                  game.settings.showPlayer2 > 0, *setup.chart, setup.song.get(), setup.playerStem,
