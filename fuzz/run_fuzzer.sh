@@ -9,8 +9,9 @@
 #   master_reply  the master server's list and root page readers and the name encoding
 #   master_request fbzmaster's add request decoding (name, fields), its list line read back
 #                 by the game's list parser
-#   server_frames the game server's frame handling and lobby logic, fed chunks for four
-#                 connections (a byte choosing the connection, a length byte, the bytes)
+#   server_frames the game server's frame handling and lobby logic, fed a login byte (the
+#                 password set-up) and chunks for four connections (a byte choosing the
+#                 connection, a length byte, the bytes)
 #   chat_format   the lobby's chat line formats with typed arguments (a count byte, per
 #                 argument a kind byte and its value, then the format in UTF-16LE)
 #   match_frames  the client's handling of received frames with a lobby window and highways
@@ -56,15 +57,20 @@ if [ -z "$(ls -A "$corpus")" ]; then
     printf '/add.php?version=1&maxplayers=255&players=0&port=1&name=%%0A%%7F+x' \
       > "$corpus/seed-target.txt"
   elif [ "$target" = server_frames ]; then
-    # Two logins, a song selection, file check, ready, start and the start synchronisation.
+    # The login byte (no password), two logins, a song selection, file check, ready, start and
+    # the start synchronisation; the same on a private server with the password given (3) and
+    # with wrong ones (1).
     login() { printf "\\x$1\\x86\\x00\\x05\\x66\\x66\\x66\\x3f$2"; head -c $((128 - ${#2})) /dev/zero; }
     {
+      printf '\x00'
       login 00 Ann; login 01 Bob
       printf '\x00\x52\x01\x0f\x07\x00\x00\x00Song'; head -c 60 /dev/zero; head -c 12 /dev/zero
       printf '\x01\x03\x02\x10\x01\x01\x03\x02\x0d\x01\x00\x02\x01\x13'
       printf '\x00\x02\x01\x14\x01\x02\x02\x14\x00\x03\x01\x15\x01\x01\x1e\x02\x00'
       head -c 28 /dev/zero
     } > "$corpus/seed-match.bin"
+    { printf '\x03'; tail -c +2 "$corpus/seed-match.bin"; } > "$corpus/seed-private-match.bin"
+    { printf '\x01'; tail -c +2 "$corpus/seed-match.bin"; } > "$corpus/seed-wrong-passwords.bin"
   elif [ "$target" = chat_format ]; then
     # Two texts, a player's name and a line holding conversions of its own, under "%ls: %ls";
     # a number under "%d players, %f%c".

@@ -3,6 +3,11 @@
 // connection, a byte giving the length), appended to that connection's receive buffer and
 // handled. Connections are socket pairs whose far ends are drained, so replies and relays
 // really go out; a dropped connection departs and a new one takes its place.
+//
+// The first byte sets up the login: bit 0 gives the server a password; bit 1 writes that
+// password into each Version at the front of a buffer (a constant-time comparison leaves the
+// fuzzer no trail to find it by); bit 2 gives wrong passwords no waiting, so without it the
+// fourth wrong one from the connections' one address is held back.
 #include "server/game_server.h"
 
 #include <sys/socket.h>
@@ -10,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 
 namespace
@@ -22,6 +28,24 @@ class SilentLog : public fbz::LogSink
 };
 
 constexpr int kConnections = 4;
+constexpr char kPassword[] = "fuzz password";
+constexpr std::uint8_t kWithPassword = 1;
+constexpr std::uint8_t kRightPassword = 2;
+constexpr std::uint8_t kNoWaiting = 4;
+
+// With kRightPassword: a complete Version at the front of the buffer carries the password.
+void giveThePassword(fbz::ClientSlot& slot)
+{
+    const int versionFrame =
+        fbz::kSenderByteSize + fbz::messageSize(static_cast<std::uint8_t>(fbz::MessageId::Version));
+    if (slot.recvCount < versionFrame ||
+        slot.recvBuffer[fbz::kSenderByteSize] != static_cast<std::uint8_t>(fbz::MessageId::Version))
+        return;
+    std::uint8_t* field =
+        slot.recvBuffer.data() + fbz::kSenderByteSize + fbz::wire::kVersionPassword;
+    std::memset(field, 0, fbz::kPasswordFieldSize);
+    std::memcpy(field, kPassword, sizeof kPassword - 1);
+}
 
 struct Connection {
     fbz::ClientSlot* slot = nullptr;
@@ -57,13 +81,19 @@ void close(fbz::GameServer& server, Connection& connection)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    if (size == 0)
+        return 0;
+    const std::uint8_t login = data[0];
     SilentLog log;
     fbz::GameServer server("fuzz", 0, 3, true, log);
+    if (login & kWithPassword)
+        server.setPassword(kPassword, (login & kNoWaiting) ? std::chrono::milliseconds(0)
+                                                           : fbz::kWrongPasswordWindow);
     std::array<Connection, kConnections> connections;
     for (Connection& connection : connections)
         open(server, connection);
 
-    std::size_t position = 0;
+    std::size_t position = 1;
     while (position + 2 <= size) {
         Connection& connection = connections[data[position] % kConnections];
         std::size_t length = data[position + 1];
@@ -80,10 +110,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::memcpy(slot.recvBuffer.data() + slot.recvCount, data + position, length);
         slot.recvCount += static_cast<int>(length);
         position += length;
+        if (login & kRightPassword)
+            giveThePassword(slot);
         if (server.handleFrames(slot) == fbz::GameServer::FrameOutcome::Drop) {
             close(server, connection);
-        } else if (slot.recvCount >= fbz::kMaxFrameSize) {
-            // Only a partial frame may stay behind; more would stall the connection.
+        } else if (slot.recvCount >= fbz::kMaxFrameSize && !slot.loginHeld) {
+            // Only a partial frame may stay behind (or a login held back for wrong
+            // passwords); more would stall the connection.
             __builtin_trap();
         }
         for (Connection& each : connections)

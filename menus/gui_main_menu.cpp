@@ -9,6 +9,7 @@
 #include "menus/gui_server_list.h"
 #include "menus/menu_command.h"
 #include "menus/menu_ids.h"
+#include "menus/password_prompt.h"
 #include "menus/server_list_retrieval.h"
 #include "net/master_server_client.h"
 #include "persistence/code_page_text.h"
@@ -102,6 +103,10 @@ bool GUIMainMenu::OnEvent(const irr::SEvent& event)
         applyModeRule();
     if (type == irr::gui::EGET_BUTTON_CLICKED && onButton(id))
         return true;
+    if (type == irr::gui::EGET_EDITBOX_ENTER && id == menu_id::kPasswordPromptBox) {
+        answerPasswordPrompt(true);
+        return true;
+    }
     // Everything not answered here reaches the menus' event receiver.
     return passOn(event);
 }
@@ -141,9 +146,33 @@ bool GUIMainMenu::onButton(irr::s32 id)
     case kResultsContinueId:
         continueFromResults();
         return true;
+    case menu_id::kPasswordJoin:
+    case menu_id::kPasswordCancel:
+        answerPasswordPrompt(id == menu_id::kPasswordJoin);
+        return true;
     default:
         return false;
     }
+}
+
+void GUIMainMenu::askForPassword(const std::wstring& server)
+{
+    if (passwordPrompt_ == nullptr)
+        passwordPrompt_ = openPasswordPrompt(Environment, this, server);
+}
+
+// The answer goes into the Multiplayer page's password box, which the join reads; the
+// question closes either way.
+void GUIMainMenu::answerPasswordPrompt(bool join)
+{
+    if (passwordPrompt_ == nullptr)
+        return;
+    if (join)
+        passwordEdit_->setText(promptPasswordBox(*passwordPrompt_)->getText());
+    passwordPrompt_->remove();
+    passwordPrompt_ = nullptr;
+    if (join)
+        postMenuCommand(*this, MenuCommand::JoinWithPassword);
 }
 
 // True when the press was refused (answered here); false after a valid press, whose click

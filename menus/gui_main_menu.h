@@ -53,6 +53,8 @@ class GUIMainMenu : public irr::gui::IGUIElement
     irr::gui::IGUIEditBox* ipEdit() const { return ipEdit_; }
     irr::gui::IGUIEditBox* portEdit() const { return portEdit_; }
     irr::gui::IGUIEditBox* playerNameEdit() const { return playerNameEdit_; }
+    // The join password of the Multiplayer page (hosting and joining); not a setting.
+    irr::gui::IGUIEditBox* passwordEdit() const { return passwordEdit_; }
     irr::gui::IGUIButton* startButton() const { return startButton_; }
 
     GUIControlsDialog* controlsDialog() const { return controlsDialog_; }
@@ -62,6 +64,11 @@ class GUIMainMenu : public irr::gui::IGUIElement
     // Hands a finished server-list retrieval to the window; the menu's draw does it every
     // frame. True when one was applied.
     bool applyFinishedRetrieval();
+    // Asks for the password of `server` (its address) after it refused the one given; "Join"
+    // puts the answer into the password box and posts JoinWithPassword.
+    void askForPassword(const std::wstring& server);
+    // The open password question, or null.
+    irr::gui::IGUIWindow* passwordPrompt() const { return passwordPrompt_; }
 
     bool menuActive = true;
     bool chooserForLobby = false;
@@ -80,6 +87,7 @@ class GUIMainMenu : public irr::gui::IGUIElement
     bool onStart();
     // After the results: a song alone goes back to the chooser, a match to its lobby.
     void continueFromResults();
+    void answerPasswordPrompt(bool join);
     void applyModeRule();
     void toggleSongChooser();
     void toggleServerList();
@@ -104,6 +112,7 @@ class GUIMainMenu : public irr::gui::IGUIElement
     irr::gui::IGUIButton* multiplayerButton_ = nullptr;
     irr::gui::IGUIWindow* settingsWindow_ = nullptr;
     irr::gui::IGUIWindow* multiplayerWindow_ = nullptr;
+    irr::gui::IGUIWindow* passwordPrompt_ = nullptr;
     irr::gui::IGUICheckBox* fullscreenBox_ = nullptr;
     irr::gui::IGUICheckBox* leftHandedBox_ = nullptr;
     irr::gui::IGUICheckBox* lanBox_ = nullptr;
@@ -119,6 +128,7 @@ class GUIMainMenu : public irr::gui::IGUIElement
     irr::gui::IGUIEditBox* portEdit_ = nullptr;
     irr::gui::IGUIEditBox* serverNameEdit_ = nullptr;
     irr::gui::IGUIEditBox* playerNameEdit_ = nullptr;
+    irr::gui::IGUIEditBox* passwordEdit_ = nullptr;
     irr::gui::IGUIButton* startButton_ = nullptr;
 };
 

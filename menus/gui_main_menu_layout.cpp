@@ -11,6 +11,7 @@
 #include "menus/menu_ids.h"
 #include "menus/server_list_retrieval.h"
 #include "net/master_server_client.h"
+#include "net/protocol.h"
 
 #include <string>
 
@@ -206,7 +207,7 @@ void GUIMainMenu::buildMultiplayerWindow()
 {
     const irr::s32 h = AbsoluteRect.getHeight();
     irr::gui::IGUIWindow* window = Environment->addWindow(
-        recti(10, h - 150, 280, h - 20), false, L"Multiplayer", this, menu_id::kMultiplayerWindow);
+        recti(10, h - 175, 280, h - 20), false, L"Multiplayer", this, menu_id::kMultiplayerWindow);
     window->getCloseButton()->setVisible(false);
     window->setVisible(false);
     multiplayerWindow_ = window;
@@ -222,7 +223,7 @@ void GUIMainMenu::buildMultiplayerWindow()
     lanBox_->setToolTipText(L"Check this, if you don't want your server to be listed on the "
                             L"internet server list");
     startButton_ =
-        Environment->addButton(recti(190, 105, 260, 125), window, menu_id::kStart, L"Start",
+        Environment->addButton(recti(190, 130, 260, 150), window, menu_id::kStart, L"Start",
                                L"Click here if you want to connect to a server or host a game");
     addLabel(L"IP: ", recti(10, 55, 40, 65), window);
     ipEdit_ = addEdit(Environment, recti(40, 50, 155, 70), window, kAddressSize - 1,
@@ -236,9 +237,16 @@ void GUIMainMenu::buildMultiplayerWindow()
     serverNameEdit_ = addEdit(Environment, recti(60, 75, 260, 95), window, kNameSize - 1,
                               L"If you want your server to be listed in the serverlist, you can "
                               L"enter a custom name here");
-    addLabel(L"Max Players: ", recti(10, 105, 100, 120), window);
+    addLabel(L"Max Players: ", recti(10, 130, 100, 145), window);
     maxPlayersSpin_ =
-        addSpin(Environment, recti(100, 100, 140, 120), window, 0, 1.0f, 63.0f, 1.0f, 4.0f);
+        addSpin(Environment, recti(100, 125, 140, 145), window, 0, 1.0f, 63.0f, 1.0f, 4.0f);
+    // Shown as stars and never saved: it lives only in this box while the game runs.
+    addLabel(L"Password: ", recti(10, 105, 80, 120), window);
+    passwordEdit_ = addEdit(Environment, recti(80, 100, 260, 120), window, kPasswordFieldSize,
+                            L"If you host a game, players must enter this password to join; "
+                            L"leave it empty for a game anyone may join. If you connect to a "
+                            L"server, enter its password here. It is never saved");
+    passwordEdit_->setPasswordBox(true);
 }
 
 void GUIMainMenu::placeDialogs(sound::System* soundSystem, const Theme& theme,

@@ -25,6 +25,8 @@ enum class MenuCommand : irr::s32 {
     NetworkTick = kNetworkTick, // the song play loop's, once per frame
     SaveSettings = 13,
     JoinListedServer = 14,
+    // The password question of a listed server was answered: join it again with the password.
+    JoinWithPassword = 15,
 };
 
 irr::SEvent menuCommandEvent(MenuCommand command);

@@ -25,5 +25,10 @@ constexpr irr::s32 kUpdate = 99;      // the server list's
 constexpr irr::s32 kMultiplayer = 100;
 constexpr irr::s32 kBackground = 101;
 constexpr irr::s32 kLan = 102;
+// The password question of a listed server (menus/password_prompt.h).
+constexpr irr::s32 kPasswordPrompt = 103;
+constexpr irr::s32 kPasswordPromptBox = 104;
+constexpr irr::s32 kPasswordJoin = 105;
+constexpr irr::s32 kPasswordCancel = 106;
 
 } // namespace fbz::menu_id

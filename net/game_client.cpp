@@ -39,6 +39,11 @@ GameClient::GameClient(std::string_view host, std::string_view playerName, int p
 {
 }
 
+void GameClient::setPassword(std::string_view password)
+{
+    password_ = std::string(password.substr(0, kPasswordFieldSize));
+}
+
 GameClient::~GameClient()
 {
     if (readerRunning_)
@@ -180,7 +185,7 @@ void GameClient::readerMain()
     connected_ = true;
     writerThread_ = std::thread(&GameClient::writerMain, this);
     Message version;
-    makeVersion(version, playerName());
+    makeVersion(version, playerName(), password_);
     send(version);
 
     receiveLoop();

@@ -43,6 +43,9 @@ class GameClient
     GameClient(const GameClient&) = delete;
     GameClient& operator=(const GameClient&) = delete;
 
+    // The password the login gives (at most 64 bytes count; empty for a server without one).
+    // Set before start; never logged.
+    void setPassword(std::string_view password);
     // Starts the reader thread; returns at once.
     void start();
     // Ends the connection; returns after about half a second. The reader then queues the
@@ -82,6 +85,7 @@ class GameClient
     std::atomic<std::uint8_t> clientId_{0};
     mutable std::mutex nameLock_;
     std::string playerName_;
+    std::string password_;
     const float version_ = ProtocolVersion;
     // Owned by the reader thread, which closes it; stop only shuts it down (guarded by
     // handleLock_), so no thread ever uses a descriptor number after it was closed.

@@ -38,12 +38,12 @@ std::vector<std::uint8_t> frameOf(std::uint8_t sender, const Message& message)
     return frame;
 }
 
-void makeVersion(Message& out, std::string_view name)
+void makeVersion(Message& out, std::string_view name, std::string_view password)
 {
     std::uint8_t* m = begin(out, MessageId::Version);
     putF32(m + wire::kVersionVersion, ProtocolVersion);
     putText(m + wire::kVersionName, kNameFieldSize, name);
-    putText(m + wire::kVersionPassword, kPasswordFieldSize, {});
+    putText(m + wire::kVersionPassword, kPasswordFieldSize, password);
 }
 
 void makeText(Message& out, std::string_view text)

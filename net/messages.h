@@ -69,7 +69,8 @@ void writeFrame(std::uint8_t* out, std::uint8_t sender, const Message& message);
 std::vector<std::uint8_t> frameOf(std::uint8_t sender, const Message& message);
 
 // Builders: each fills `out` completely (text fields zeroed, then at most their width copied).
-void makeVersion(Message& out, std::string_view name);
+// The password (at most 64 bytes) is empty for a server without one.
+void makeVersion(Message& out, std::string_view name, std::string_view password = {});
 void makeText(Message& out, std::string_view text);
 void makeVersionReply(Message& out, std::uint8_t clientId, LoginResult result,
                       std::string_view name);

@@ -97,6 +97,9 @@ bool MainEventReceiver::onCommand(MenuCommand command)
     case MenuCommand::JoinListedServer:
         joinListedServer();
         return true;
+    case MenuCommand::JoinWithPassword:
+        joinWithPassword();
+        return true;
     default:
         return false; // the sustain tick belongs to the in-game receiver
     }

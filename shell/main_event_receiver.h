@@ -39,8 +39,11 @@ class MainEventReceiver : public irr::IEventReceiver
     void closeConnection();
     void quitGame();
     void joinListedServer();
-    void connectClient(const char* host, int port);
     void showLobby();
+    void joinWithPassword();
+    std::string passwordFromBox() const;
+    // The password is empty for a server without one (the own single-player server).
+    void connectClient(const char* host, int port, const std::string& password = {});
     int portFromBox() const;
     bool startOwnServer(std::unique_ptr<GameServer> server, bool lanOnly,
                         const std::string& failure);

@@ -75,14 +75,24 @@ void MainEventReceiver::showLobby()
 
 // A new connection starts with an empty lobby: only the server's record is kept, and
 // nothing of another server's chat.
-void MainEventReceiver::connectClient(const char* host, int port)
+void MainEventReceiver::connectClient(const char* host, int port, const std::string& password)
 {
     char name[kNameFieldSize] = {};
     toMultibyte(menu_.playerNameEdit()->getText(), name, sizeof(name));
     forgetPlayers(match_);
     lobby().empty();
+    match_.passwordRefused = false;
     match_.client = std::make_unique<GameClient>(host, name, port);
+    match_.client->setPassword(password);
     match_.client->start();
+}
+
+// The Multiplayer page's password, in the code page the wire carries; at most the field.
+std::string MainEventReceiver::passwordFromBox() const
+{
+    char password[kPasswordFieldSize + 1] = {};
+    toMultibyte(menu_.passwordEdit()->getText(), password, sizeof(password));
+    return password;
 }
 
 void MainEventReceiver::hostGame()
@@ -93,13 +103,16 @@ void MainEventReceiver::hostGame()
     const int port = portFromBox();
     auto server = std::make_unique<GameServer>(settings.serverName, port, settings.maxPlayers,
                                                settings.lanOnly);
+    const std::string password = passwordFromBox();
+    server->setPassword(password);
+    match_.joinedFromList = false;
     if (!startOwnServer(std::move(server), settings.lanOnly,
                         "Cannot host on port " + std::to_string(port))) {
         menu_.startButton()->setEnabled(true);
         menu_.modeBox()->setEnabled(true);
         return;
     }
-    connectClient(kLoopback, port);
+    connectClient(kLoopback, port, password);
     match_.connected = 1;
     match_.hosting = 1;
     lobby().addChatLine(L">Connecting...");
@@ -111,7 +124,8 @@ void MainEventReceiver::joinServer()
     leaveMatch();
     char address[kAddressSize] = {};
     toMultibyte(menu_.ipEdit()->getText(), address, sizeof(address));
-    connectClient(address, portFromBox());
+    match_.joinedFromList = false;
+    connectClient(address, portFromBox(), passwordFromBox());
     match_.connected = 1;
     lobby().addChatLine(L">Connecting...");
     showLobby();
@@ -175,6 +189,17 @@ void MainEventReceiver::joinListedServer()
     menu_.startButton()->setEnabled(false);
     menu_.serverList()->setVisible(false);
     joinServer();
+    match_.joinedFromList = true;
+}
+
+// The password question of a listed server was answered: the address and port are still in
+// the Multiplayer page's boxes, and the answer is in its password box.
+void MainEventReceiver::joinWithPassword()
+{
+    menu_.modeBox()->setEnabled(false);
+    menu_.startButton()->setEnabled(false);
+    joinServer();
+    match_.joinedFromList = true;
 }
 
 } // namespace fbz

@@ -127,6 +127,8 @@ void showPlayerRow(GameLobby& lobby, std::uint8_t id, const char* name)
 void onVersionReply(const std::uint8_t* message, MatchState& state, MatchView& view)
 {
     const VersionReplyFields reply = readVersionReply(message);
+    if (reply.result == static_cast<std::uint8_t>(LoginResult::WrongPassword))
+        state.passwordRefused = true;
     // A record made since this connection began holds what the player chose before the reply
     // was handled (a song started alone right after connecting): its instrument stays.
     const auto known = state.players.find(reply.clientId);
@@ -416,6 +418,14 @@ bool handleReceivedFrames(Game& game)
     bool handled = false;
     while (std::optional<Frame> frame = game.matchState.client->takeReceived()) {
         handleMessage(*frame, game.matchState, view);
+        handled = true;
+    }
+    MatchState& state = game.matchState;
+    if (state.passwordRefused && state.joinedFromList) {
+        state.passwordRefused = false;
+        GUIMainMenu& menu = *game.mainMenu;
+        menu.askForPassword(std::wstring(menu.ipEdit()->getText()) + L":" +
+                            menu.portEdit()->getText());
         handled = true;
     }
     return handled;

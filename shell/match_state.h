@@ -47,6 +47,10 @@ struct MatchState {
     std::int32_t difficulty = 0; // of the selected song, 0 to 3
     std::uint32_t songId = 0;    // of the selected song
     std::map<std::uint8_t, PlayerRecord> players;
+    // The connection was made by a double click in the server list (or its password
+    // question), and its server answered "Wrong password": the game asks for the password.
+    bool joinedFromList = false;
+    bool passwordRefused = false;
 };
 
 // The own client id, 0 before the login (or without a client).

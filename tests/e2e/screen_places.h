@@ -32,14 +32,15 @@ constexpr int kServerListTop = kScreenHeight / 2 - 150;
 constexpr Place kAdvancedButton{kServerListLeft + 350, kServerListTop + 280};
 constexpr Place kServerListCaption{kServerListLeft + 200, kServerListTop + 8};
 
-// The Multiplayer window at (10, H - 150)-(280, H - 20).
+// The Multiplayer window at (10, H - 175)-(280, H - 20).
 constexpr int kMultiplayerLeft = 10;
-constexpr int kMultiplayerTop = kScreenHeight - 150;
+constexpr int kMultiplayerTop = kScreenHeight - 175;
 constexpr Place kMultiplayerCaption{kMultiplayerLeft + 200, kMultiplayerTop + 8};
 constexpr Place kModeBox{kMultiplayerLeft + 127, kMultiplayerTop + 35};
 constexpr Place kIpEdit{kMultiplayerLeft + 97, kMultiplayerTop + 60};
 constexpr Place kPortEdit{kMultiplayerLeft + 230, kMultiplayerTop + 60};
-constexpr Place kStartButton{kMultiplayerLeft + 225, kMultiplayerTop + 115};
+constexpr Place kStartButton{kMultiplayerLeft + 225, kMultiplayerTop + 140};
+constexpr Place kPasswordEdit{kMultiplayerLeft + 170, kMultiplayerTop + 110};
 
 // The lobby over the whole screen: A = 3 W/5, B = 4 W/5, C = 3 H/5.
 constexpr int kLobbyA = 3 * (kScreenWidth / 5);

@@ -132,6 +132,52 @@ TEST_F(MenuEvents, QuitAndSavePostTheirCommands)
     EXPECT_STREQ(settings.playerName, "Saved Player") << "the controls are copied before saving";
 }
 
+// The password question of a listed server, answered with the engine's own input.
+TEST_F(MenuEvents, ThePasswordQuestionFillsThePasswordBoxAndAsksToJoinAgain)
+{
+    struct Case {
+        const char* what;
+        bool pressEnter; // or click a button
+        bool join;
+    };
+    const Case cases[] = {
+        {"Join", false, true},
+        {"Enter in the box", true, true},
+        {"Cancel", false, false},
+    };
+    for (const Case& c : cases) {
+        recorder.commands.clear();
+        menu->passwordEdit()->setText(L"");
+        menu->askForPassword(L"10.0.0.7:50505");
+        irr::gui::IGUIWindow* prompt = menu->passwordPrompt();
+        ASSERT_NE(prompt, nullptr) << c.what;
+        EXPECT_NE(findByText(prompt, L"The server 10.0.0.7:50505 needs a password to join:"),
+                  nullptr);
+        auto* box = static_cast<irr::gui::IGUIEditBox*>(
+            prompt->getElementFromId(menu_id::kPasswordPromptBox, true));
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isPasswordBox()) << "typed as stars";
+        input->retype(box, L"s3cret");
+        if (c.pressEnter)
+            input->keyStroke(irr::KEY_RETURN);
+        else
+            input->click(prompt->getElementFromId(
+                c.join ? menu_id::kPasswordJoin : menu_id::kPasswordCancel, true));
+        EXPECT_EQ(menu->passwordPrompt(), nullptr) << c.what << ": the question closes";
+        EXPECT_EQ(std::wstring(menu->passwordEdit()->getText()), c.join ? L"s3cret" : L"")
+            << c.what;
+        EXPECT_EQ(recorder.commands, c.join
+                                         ? std::vector<MenuCommand>{MenuCommand::JoinWithPassword}
+                                         : std::vector<MenuCommand>{})
+            << c.what;
+    }
+    // The password box is no setting: applying the menu leaves nothing of it in the record.
+    input->click(button(menu_id::kAdvanced));
+    menu->applyToSettings();
+    const std::string record(reinterpret_cast<const char*>(&settings), sizeof(settings));
+    EXPECT_EQ(record.find("s3cret"), std::string::npos);
+}
+
 TEST_F(MenuEvents, SingleplayerShowsAndHidesTheSongChooser)
 {
     input->click(button(menu_id::kSingleplayer));

@@ -101,7 +101,7 @@ TEST_P(MenuLayout, TheMenuCoversTheScreenWithTheBackgroundAndThePanelShowing)
                              {irr::gui::EGUIET_WINDOW, menu_id::kSettingsWindow,
                               recti(160, 10, 400, 280), L"Settings", true, false},
                              {irr::gui::EGUIET_WINDOW, menu_id::kMultiplayerWindow,
-                              recti(10, H() - 150, 280, H() - 20), L"Multiplayer", true, false},
+                              recti(10, H() - 175, 280, H() - 20), L"Multiplayer", true, false},
                          });
     EXPECT_FALSE(menu->settingsWindow()->getCloseButton()->isVisible());
     EXPECT_FALSE(menu->multiplayerWindow()->getCloseButton()->isVisible());
@@ -212,7 +212,7 @@ TEST_P(MenuLayout, MultiplayerWindow)
             {kLabel, -1, recti(205, 30, 245, 50), L"LAN: ", true, true},
             {kCheck, menu_id::kLan, recti(240, 25, 260, 45), L"", true, true,
              L"Check this, if you don't want your server to be listed on the internet server list"},
-            {kButton, menu_id::kStart, recti(190, 105, 260, 125), L"Start", true, true,
+            {kButton, menu_id::kStart, recti(190, 130, 260, 150), L"Start", true, true,
              L"Click here if you want to connect to a server or host a game"},
             {kLabel, -1, recti(10, 55, 40, 65), L"IP: ", true, true},
             {kEdit, -1, recti(40, 50, 155, 70), L"", true, true,
@@ -226,9 +226,16 @@ TEST_P(MenuLayout, MultiplayerWindow)
             {kEdit, -1, recti(60, 75, 260, 95), L"", true, true,
              L"If you want your server to be listed in the serverlist, you can enter a custom name "
              L"here"},
-            {kLabel, -1, recti(10, 105, 100, 120), L"Max Players: ", true, true},
-            {kSpin, -1, recti(100, 100, 140, 120), L"4", true, true},
+            {kLabel, -1, recti(10, 130, 100, 145), L"Max Players: ", true, true},
+            {kSpin, -1, recti(100, 125, 140, 145), L"4", true, true},
+            {kLabel, -1, recti(10, 105, 80, 120), L"Password: ", true, true},
+            {kEdit, -1, recti(80, 100, 260, 120), L"", true, true,
+             L"If you host a game, players must enter this password to join; leave it empty for "
+             L"a game anyone may join. If you connect to a server, enter its password here. It is "
+             L"never saved"},
         });
+    EXPECT_TRUE(menu->passwordEdit()->isPasswordBox()) << "the password shows as stars";
+    EXPECT_EQ(menu->passwordEdit()->getMax(), 64u);
     ASSERT_EQ(menu->modeBox()->getItemCount(), 2u);
     EXPECT_EQ(std::wstring(menu->modeBox()->getItem(0)), L"Host Game");
     EXPECT_EQ(std::wstring(menu->modeBox()->getItem(1)), L"Connect to Server");

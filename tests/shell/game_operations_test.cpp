@@ -156,7 +156,7 @@ TEST_F(GameOperations, AJoystickButtonReachesTheFocusedElement)
 TEST_F(GameOperations, OtherCommandsAreNotTaken)
 {
     inGame([](Game& game, std::FILE* failures) {
-        for (irr::s32 code : {11, 15, 99, -1})
+        for (irr::s32 code : {11, 16, 99, -1})
             CHECK_IN_GAME(!game.mainReceiver->OnEvent(userEvent(code)));
         CHECK_IN_GAME(!game.quit);
     });

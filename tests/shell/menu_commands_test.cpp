@@ -10,7 +10,9 @@
 #include "menus/game_lobby.h"
 #include "menus/gui_dir_open_dialog.h"
 #include "menus/gui_main_menu.h"
+#include "menus/gui_server_list.h"
 #include "menus/menu_command.h"
+#include "menus/menu_ids.h"
 #include "persistence/song_id.h"
 #include "tests/harness/song_files.h"
 #include "tests/support/free_port.h"
@@ -478,6 +480,94 @@ TEST_F(MenuCommands, JoiningAListedServerWhileHostingIsRefused)
                       L"Cannot join a game while hosting server.");
         CHECK_IN_GAME(game.matchState.client.get() == client);
         post(game, MenuCommand::LeaveLobby);
+    });
+}
+
+// The reply a protocol client gets to a Version with `password`; 0xFF without one.
+std::uint8_t loginResult(std::uint16_t port, const std::string& name, const std::string& password)
+{
+    TestClient client(port);
+    client.send(test::versionFrame(name, kProtocolVersionBits, password));
+    const Bytes reply = client.readUntil(MessageId::VersionReply);
+    return reply.size() == 72 ? reply[71] : 0xFF;
+}
+
+TEST_F(MenuCommands, HostingWithAPasswordLetsInOnlyThoseWhoGiveItAndNeverSavesIt)
+{
+    inGame([](Game& game, std::FILE* failures) {
+        const auto port = static_cast<std::uint16_t>(freePort());
+        GUIMainMenu& menu = *game.mainMenu;
+        menu.portEdit()->setText(std::to_wstring(port).c_str());
+        menu.playerNameEdit()->setText(L"Me");
+        menu.passwordEdit()->setText(L"s3cret");
+        CHECK_IN_GAME(post(game, MenuCommand::HostGame));
+        CHECK_IN_GAME(frameUntil(game, [&] { return ownId(game.matchState) != 0; }));
+        CHECK_IN_GAME(loginResult(port, "Eve", "guess") ==
+                      static_cast<std::uint8_t>(LoginResult::WrongPassword));
+        CHECK_IN_GAME(loginResult(port, "Eve", "") ==
+                      static_cast<std::uint8_t>(LoginResult::WrongPassword));
+        CHECK_IN_GAME(loginResult(port, "Friend", "s3cret") ==
+                      static_cast<std::uint8_t>(LoginResult::Accepted));
+        post(game, MenuCommand::LeaveLobby);
+        CHECK_IN_GAME(post(game, MenuCommand::SaveSettings));
+        std::FILE* config = std::fopen("config.xml", "rb");
+        CHECK_IN_GAME(config != nullptr);
+        std::string bytes;
+        for (int c = config ? std::fgetc(config) : EOF; c != EOF; c = std::fgetc(config))
+            if (c != 0) // UTF-16 or UTF-32: the text's bytes without the zero bytes between
+                bytes += static_cast<char>(c);
+        if (config)
+            std::fclose(config);
+        CHECK_IN_GAME(bytes.find("port") != std::string::npos);
+        CHECK_IN_GAME(bytes.find("s3cret") == std::string::npos);
+        std::FILE* log = std::fopen("error.log", "rb");
+        std::string logged;
+        for (int c = log ? std::fgetc(log) : EOF; c != EOF; c = std::fgetc(log))
+            logged += static_cast<char>(c);
+        if (log)
+            std::fclose(log);
+        CHECK_IN_GAME(logged.find("s3cret") == std::string::npos);
+    });
+}
+
+// A listed server that answers "Wrong password" makes the game ask for it; the answer joins
+// it again, with the address the list gave.
+TEST_F(MenuCommands, AListedServerThatRefusesThePasswordAsksForIt)
+{
+    inGame([](Game& game, std::FILE* failures) {
+        const auto port = static_cast<std::uint16_t>(freePort());
+        GameServer server("private", port, 8, true);
+        server.setPassword("s3cret");
+        server.start(true);
+        CHECK_IN_GAME(server.waitForListener(std::chrono::seconds(20)) ==
+                      GameServer::ListenerState::Listening);
+        GUIMainMenu& menu = *game.mainMenu;
+        menu.playerNameEdit()->setText(L"Me");
+        const std::string address = "127.0.0.1:" + std::to_string(port);
+        menu.serverList()->addServerRow("private", "0", "8", "0.900000", address.c_str());
+        menu.serverList()->table()->setSelected(0);
+        CHECK_IN_GAME(post(game, MenuCommand::JoinListedServer));
+        CHECK_IN_GAME(frameUntil(game, [&] { return menu.passwordPrompt() != nullptr; }));
+        irr::gui::IGUIWindow* prompt = menu.passwordPrompt();
+        if (prompt == nullptr)
+            return;
+        CHECK_IN_GAME(lastChatLine(*menu.lobby()).find(L"Wrong password") != std::wstring::npos ||
+                      lastChatLine(*menu.lobby()).find(L"Disconnected") != std::wstring::npos);
+        auto* box = static_cast<irr::gui::IGUIEditBox*>(
+            prompt->getElementFromId(menu_id::kPasswordPromptBox, true));
+        CHECK_IN_GAME(box != nullptr && box->isPasswordBox());
+        box->setText(L"s3cret");
+        irr::SEvent click{};
+        click.EventType = irr::EET_GUI_EVENT;
+        click.GUIEvent.Caller = prompt->getElementFromId(menu_id::kPasswordJoin, true);
+        click.GUIEvent.EventType = irr::gui::EGET_BUTTON_CLICKED;
+        click.GUIEvent.Caller->OnEvent(click);
+        CHECK_IN_GAME(menu.passwordPrompt() == nullptr);
+        CHECK_IN_GAME(std::wstring(menu.passwordEdit()->getText()) == L"s3cret");
+        CHECK_IN_GAME(frameUntil(game, [&] { return ownId(game.matchState) != 0; }));
+        CHECK_IN_GAME(server.players().size() == 1u && server.players()[0].name == "Me");
+        post(game, MenuCommand::LeaveLobby);
+        server.stop();
     });
 }
 

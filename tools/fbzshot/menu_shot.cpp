@@ -59,21 +59,27 @@ void openPage(const std::string& page, GUIMainMenu& menu, gui::IGUIEnvironment* 
         menu.bringToFront(menu.controlsDialog());
         environment->setFocus(menu.controlsDialog()->box(1));
     }
-    if (page == "multiplayer" || page == "serverlist") {
+    if (page == "multiplayer" || page == "serverlist" || page == "password") {
         menu.serverList()->setVisible(true);
         menu.bringToFront(menu.serverList());
     }
     if (page == "multiplayer") {
         menu.multiplayerWindow()->setVisible(true);
         menu.bringToFront(menu.multiplayerWindow());
+        menu.passwordEdit()->setText(L"friday");
         environment->setFocus(menu.portEdit());
     }
-    if (page == "serverlist" || page == "multiplayer") {
+    if (page == "serverlist" || page == "multiplayer" || page == "password") {
         menu.serverList()->addServerRow("Friday Night Jam", "2", "4", "0.900000",
                                         "192.168.1.20:50505");
         menu.serverList()->addServerRow("Axel's Basement", "1", "8", "0.900000", "10.0.0.7:6000");
         menu.serverList()->setText(L"2 servers found");
         menu.serverList()->table()->setSelected(0);
+    }
+    // A double click on a private server that refused the password.
+    if (page == "password") {
+        menu.askForPassword(L"192.168.1.20:50505");
+        menu.passwordPrompt()->getElementFromId(menu_id::kPasswordPromptBox)->setText(L"fri");
     }
 }
 
@@ -84,7 +90,7 @@ int shootMenu(const char* page, const char* gameDir, const char* output, u32 wid
     const std::string which = page;
     if (which != "settings" && which != "multiplayer" && which != "controls" &&
         which != "serverlist" && which != "chooser" && which != "lobby" && which != "results" &&
-        which != "results-match" && which != "songini") {
+        which != "results-match" && which != "songini" && which != "password") {
         std::cerr << "fbzshot: unknown menu page " << which << "\n";
         return 2;
     }
