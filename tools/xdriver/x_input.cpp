@@ -143,6 +143,8 @@ void XInput::type(const std::string& text)
             tap("period");
         else if (c == ':')
             tap("colon");
+        else if (c == ' ')
+            tap("space");
         else
             tap(name.c_str());
     }
