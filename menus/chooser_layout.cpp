@@ -15,6 +15,14 @@ irr::io::path lastPathComponent(const irr::io::path& path)
                                           : irr::io::path(text.substr(separator + 1).c_str());
 }
 
+irr::core::recti chooserCloseButton(const irr::gui::IGUISkin* skin)
+{
+    const irr::s32 width = skin != nullptr ? skin->getSize(irr::gui::EGDS_WINDOW_BUTTON_WIDTH)
+                                           : kFallbackWindowButtonWidth;
+    const irr::s32 left = kChooserWidth - width - kCloseButtonMargin;
+    return irr::core::recti(left, kCloseButtonTop, left + width, kCloseButtonTop + width);
+}
+
 irr::core::recti centredIn(const irr::gui::IGUIElement* parent, irr::s32 width, irr::s32 height)
 {
     if (parent == nullptr)

@@ -37,12 +37,21 @@ const ChooserColumnRow kGamePlayRatingRow{{kColumnLeft, 177, kColumnRight, 194},
 // The high scores, from below the rating boxes down to kInfoTextGap above the Mute button.
 const irr::core::recti kInfoText(kColumnLeft, 220, kColumnRight, 350);
 constexpr irr::s32 kInfoTextGap = 5;
-// The folders, left of the column; they grow with the dialog.
+// The folders, left of the column, under the path of the folder they list; both grow with the
+// dialog.
 const irr::core::recti kDirectoryList(10, 55, kColumnLeft - 10, 230);
+const irr::core::recti kPathText(10, 30, 260, 50);
+// OK at the top of the column, Mute at its foot.
+const irr::core::recti kOkButton(270, 30, kColumnRight, 50);
+const irr::core::recti kMuteButton(270, 210, kColumnRight, 230);
 
 // The text after the last '/', or after the last '\' when there is none; the whole path
 // when it has neither. The chooser's caption names a song by it.
 irr::io::path lastPathComponent(const irr::io::path& path);
+
+// The close button in the title bar at the chooser's width at construction, square at the
+// skin's window button width.
+irr::core::recti chooserCloseButton(const irr::gui::IGUISkin* skin);
 
 // A rectangle of the given size in the middle of `parent` (at the origin without one).
 irr::core::recti centredIn(const irr::gui::IGUIElement* parent, irr::s32 width, irr::s32 height);

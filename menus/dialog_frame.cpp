@@ -32,6 +32,27 @@ void drawDialogFrame(irr::gui::IGUIElement& dialog, irr::gui::IGUIEnvironment* e
     dialog.irr::gui::IGUIElement::draw();
 }
 
+irr::gui::IGUIButton* addCloseButton(irr::gui::IGUIEnvironment* environment,
+                                     irr::gui::IGUIElement* dialog, const irr::core::recti& rect)
+{
+    irr::gui::IGUISkin* skin = environment->getSkin();
+    irr::gui::IGUIButton* button = environment->addButton(
+        rect, dialog, -1, L"",
+        skin != nullptr ? skin->getDefaultText(irr::gui::EGDT_WINDOW_CLOSE) : L"Close");
+    button->setSubElement(true);
+    button->setTabStop(false);
+    if (skin != nullptr && skin->getSpriteBank() != nullptr) {
+        const irr::video::SColor symbol = skin->getColor(irr::gui::EGDC_WINDOW_SYMBOL);
+        const irr::s32 icon = static_cast<irr::s32>(skin->getIcon(irr::gui::EGDI_WINDOW_CLOSE));
+        button->setSpriteBank(skin->getSpriteBank());
+        button->setSprite(irr::gui::EGBS_BUTTON_UP, icon, symbol);
+        button->setSprite(irr::gui::EGBS_BUTTON_DOWN, icon, symbol);
+    }
+    button->setAlignment(irr::gui::EGUIA_LOWERRIGHT, irr::gui::EGUIA_LOWERRIGHT,
+                         irr::gui::EGUIA_UPPERLEFT, irr::gui::EGUIA_UPPERLEFT);
+    return button;
+}
+
 bool DialogDrag::handleMouse(irr::gui::IGUIElement& dialog, irr::gui::IGUIEnvironment* environment,
                              const irr::SEvent::SMouseInput& mouse)
 {

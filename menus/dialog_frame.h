@@ -11,6 +11,11 @@ namespace fbz
 // then the dialog's children. Nothing when the dialog is hidden.
 void drawDialogFrame(irr::gui::IGUIElement& dialog, irr::gui::IGUIEnvironment* environment);
 
+// A close button at `rect` in the dialog's title bar, drawn with the skin's close icon and
+// out of the tab order, that keeps its distance to the dialog's right edge.
+irr::gui::IGUIButton* addCloseButton(irr::gui::IGUIEnvironment* environment,
+                                     irr::gui::IGUIElement* dialog, const irr::core::recti& rect);
+
 // Dragging a dialog with the mouse. A dialog hands every mouse event to `handleMouse` and
 // every EGET_ELEMENT_FOCUS_LOST to `stop`.
 struct DialogDrag {

@@ -1,9 +1,12 @@
 #pragma once
 // The song chooser: browses the directory tree (directories only), treats a directory that
 // holds a chart (notes.mid or notes.chart) as a song, shows its best scores and ratings, offers the
-// instruments and difficulties its chart has, and previews its stems.
+// instruments and difficulties its chart has, and previews its stems. The window ties its
+// three parts together: the folder browser, the song panel and the preview player.
+#include "menus/chooser_browser.h"
+#include "menus/chooser_preview.h"
+#include "menus/chooser_song_panel.h"
 #include "menus/dialog_frame.h"
-#include "menus/type_to_find.h"
 
 #include <irrlicht.h>
 
@@ -14,14 +17,6 @@
 
 namespace fbz
 {
-
-namespace sound
-{
-class System;
-}
-class SongDatabase;
-struct Chart;
-struct SoundStream;
 
 class GUIDirOpenDialog : public irr::gui::IGUIFileOpenDialog
 {
@@ -40,11 +35,11 @@ class GUIDirOpenDialog : public irr::gui::IGUIFileOpenDialog
     // without notes.mid was selected.
     const irr::io::path& getDirectoryName() override;
     // 0 "Very Easy" ... 3 "Hard" for the level box's selected item, -1 otherwise.
-    std::int32_t chosenDifficulty() const;
+    std::int32_t chosenDifficulty() const { return panel_.chosenDifficulty(); }
     // 0 guitar, 1 bass: the instrument box's selected index.
-    std::int32_t chosenInstrument() const;
+    std::int32_t chosenInstrument() const { return panel_.chosenInstrument(); }
     // True while a song directory is chosen.
-    bool hasChosenDirectory() const;
+    bool hasChosenDirectory() const { return !chosenDirectory_.empty(); }
 
     // Refills the list from the working directory.
     void fillDirectoryList();
@@ -58,83 +53,49 @@ class GUIDirOpenDialog : public irr::gui::IGUIFileOpenDialog
     // A relative `folder` is taken from the folder the list shows.
     void startIn(const char* folder);
     // Plays the song, guitar, bass and drums stems of the chosen directory and enables Mute.
-    void startPreview();
-    void stopPreview();
+    void startPreview() { preview_.start(chosenDirectory_.c_str()); }
+    void stopPreview() { preview_.stop(); }
     // Shows the chosen song's best scores and ratings as the song database has them now.
     void refreshSongInfo();
-    SongDatabase& songDatabase() { return *songDatabase_; }
+    SongDatabase& songDatabase() { return panel_.songDatabase(); }
     // Stores a song's score in a highscore slot (kept when above the best); when the song is
     // the chosen one, its best scores show at once.
     void storeHighscore(const std::string& directory, int slot, std::int32_t score);
 
     // Controls that the main menu and the tests read.
-    irr::gui::IGUIComboBox* levelBox() const { return levelBox_; }
-    irr::gui::IGUIComboBox* instrumentBox() const { return instrumentBox_; }
-    irr::gui::IGUIComboBox* songRatingBox() const { return songRatingBox_; }
-    irr::gui::IGUIComboBox* gamePlayRatingBox() const { return gamePlayRatingBox_; }
-    irr::gui::IGUIStaticText* infoText() const { return infoText_; }
-    irr::gui::IGUIListBox* directoryList() const { return directoryList_; }
-    irr::gui::IGUIStaticText* pathText() const { return pathText_; }
+    irr::gui::IGUIComboBox* levelBox() const { return panel_.levelBox(); }
+    irr::gui::IGUIComboBox* instrumentBox() const { return panel_.instrumentBox(); }
+    irr::gui::IGUIComboBox* songRatingBox() const { return panel_.songRatingBox(); }
+    irr::gui::IGUIComboBox* gamePlayRatingBox() const { return panel_.gamePlayRatingBox(); }
+    irr::gui::IGUIStaticText* infoText() const { return panel_.infoText(); }
+    irr::gui::IGUIListBox* directoryList() const { return browser_.list(); }
+    irr::gui::IGUIStaticText* pathText() const { return browser_.pathText(); }
     irr::gui::IGUIButton* okButton() const { return okButton_; }
-    irr::gui::IGUIButton* muteButton() const { return muteButton_; }
+    irr::gui::IGUIButton* muteButton() const { return preview_.muteButton(); }
     irr::gui::IGUIButton* closeButton() const { return closeButton_; }
     // The preview streams that hold a sound: song, guitar, bass, drums in that order.
-    std::size_t previewStreamCount() const;
+    std::size_t previewStreamCount() const { return preview_.streamCount(); }
 
   private:
     enum class Click { Single, Double };
 
-    void buildControls();
+    void buildButtons();
     void fitInfoText();
     bool handleGuiEvent(const irr::SEvent::SGUIEvent& event);
     void confirmChoice();
     void selectEntry(Click click);
     void forgetChoice();
     void chooseSong(const irr::io::path& directory, Click click);
-    void showRatings(const std::string& directory);
-    void inspectChart(const std::string& directory);
-    void showSongPanel(const std::string& directory);
-    void readRowTitles();
-    void fillLevelBox(std::int32_t instrument);
-    void storeRating(irr::s32 valueIndex, irr::gui::IGUIComboBox* box);
-    void showFolder(const std::string& folder);
-    // A folder name or path as the skin's font can show it.
-    std::wstring drawable(const std::string& name) const;
-    // The path of the directory list's selected entry, as the player walked to it; empty
-    // without a selection.
-    std::string selectedPath() const;
 
-    std::unique_ptr<SongDatabase> songDatabase_;
-    std::unique_ptr<Chart> chart_;
-    static constexpr std::size_t kPreviewStemCount = 4;
-    std::unique_ptr<SoundStream> preview_[kPreviewStemCount];
-    sound::System* soundSystem_;
     irr::io::IFileSystem* fileSystem_ = nullptr;
-    // The folder the list shows, by the way the player came (links kept, see chooser_folder.h),
-    // and the folder name each row shows.
-    std::string folder_;
-    std::vector<std::string> listRows_;
-    // For typing into the list: each row's folder name, and its song.ini title once read.
-    std::vector<std::wstring> rowNames_;
-    std::vector<std::wstring> rowTitles_;
-    bool rowTitlesRead_ = false;
-    TypedPrefix typed_;
+    ChooserSongPanel panel_;
+    ChooserBrowser browser_;
+    ChooserPreview preview_;
     DialogDrag drag_;
-    std::int32_t wantedDifficulty_ = 0; // 0 "Very Easy" ... 3 "Hard", the player's last pick
     irr::io::path chosenDirectory_;
-    bool cannotPlay_ = false; // the chosen song's panel says why it cannot be played
     std::wstring fileName_;
-
-    irr::gui::IGUIComboBox* levelBox_ = nullptr;
-    irr::gui::IGUIComboBox* instrumentBox_ = nullptr;
-    irr::gui::IGUIComboBox* songRatingBox_ = nullptr;
-    irr::gui::IGUIComboBox* gamePlayRatingBox_ = nullptr;
-    irr::gui::IGUIStaticText* infoText_ = nullptr;
     irr::gui::IGUIButton* closeButton_ = nullptr;
     irr::gui::IGUIButton* okButton_ = nullptr;
-    irr::gui::IGUIButton* muteButton_ = nullptr;
-    irr::gui::IGUIListBox* directoryList_ = nullptr;
-    irr::gui::IGUIStaticText* pathText_ = nullptr;
 };
 
 } // namespace fbz

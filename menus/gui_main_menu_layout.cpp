@@ -8,6 +8,7 @@
 #include "menus/gui_dir_open_dialog.h"
 #include "menus/gui_results_screen.h"
 #include "menus/gui_server_list.h"
+#include "menus/main_menu_layout.h"
 #include "menus/menu_ids.h"
 #include "menus/server_list_retrieval.h"
 #include "net/master_server_client.h"
@@ -79,9 +80,8 @@ GUIMainMenu::GUIMainMenu(sound::System* soundSystem, const std::vector<DisplayMo
     buildButtonPanel(theme);
     buildSettingsWindow(videoModes);
     serverList_ = new GUIServerList(environment, this);
-    const irr::s32 w = AbsoluteRect.getWidth();
-    const irr::s32 h = AbsoluteRect.getHeight();
-    serverList_->setRelativePosition(recti(w / 2 - 200, h / 2 - 150, w / 2 + 200, h / 2 + 150));
+    serverList_->setRelativePosition(
+        mainMenuLayout(AbsoluteRect.getWidth(), AbsoluteRect.getHeight()).serverList);
     buildMultiplayerWindow();
     placeDialogs(soundSystem, theme, backgroundTexture);
 }
@@ -125,18 +125,17 @@ void GUIMainMenu::installSkin(const Theme& theme)
 
 void GUIMainMenu::buildButtonPanel(const Theme& theme)
 {
-    buttonPanel_ = Environment->addTab(recti(5, 5, 155, 125), this, -1);
+    buttonPanel_ = Environment->addTab(kButtonPanel, this, -1);
     buttonPanel_->setDrawBackground(true);
     buttonPanel_->setBackgroundColor(theme.menuColors[irr::gui::EGDC_3D_FACE].value_or(
         Environment->getSkin()->getColor(irr::gui::EGDC_3D_FACE)));
-    singleplayerButton_ = Environment->addButton(recti(5, 5, 145, 25), buttonPanel_,
+    singleplayerButton_ = Environment->addButton(kSingleplayerButton, buttonPanel_,
                                                  menu_id::kSingleplayer, L"Singleplayer");
-    multiplayerButton_ = Environment->addButton(recti(5, 35, 145, 55), buttonPanel_,
+    multiplayerButton_ = Environment->addButton(kMultiplayerButton, buttonPanel_,
                                                 menu_id::kMultiplayer, L"Multiplayer");
-    settingsButton_ = Environment->addButton(recti(5, 65, 145, 85), buttonPanel_,
-                                             menu_id::kSettings, L"Settings");
-    quitButton_ =
-        Environment->addButton(recti(5, 95, 145, 115), buttonPanel_, menu_id::kQuit, L"Quit");
+    settingsButton_ =
+        Environment->addButton(kSettingsButton, buttonPanel_, menu_id::kSettings, L"Settings");
+    quitButton_ = Environment->addButton(kQuitButton, buttonPanel_, menu_id::kQuit, L"Quit");
 }
 
 irr::gui::IGUIStaticText* GUIMainMenu::addLabel(const wchar_t* text, const recti& rectangle,
@@ -152,97 +151,96 @@ irr::gui::IGUIStaticText* GUIMainMenu::addLabel(const wchar_t* text, const recti
 
 void GUIMainMenu::buildSettingsWindow(const std::vector<DisplayMode>& videoModes)
 {
-    irr::gui::IGUIWindow* window = Environment->addWindow(
-        recti(160, 10, 400, 280), false, L"Settings", this, menu_id::kSettingsWindow);
+    irr::gui::IGUIWindow* window =
+        Environment->addWindow(kSettingsWindow, false, L"Settings", this, menu_id::kSettingsWindow);
     window->getCloseButton()->setVisible(false);
     window->setVisible(false);
     settingsWindow_ = window;
 
-    addLabel(L"Fullscreen: ", recti(10, 30, 100, 50), window);
+    addLabel(L"Fullscreen: ", kFullscreenRow.label, window);
     fullscreenBox_ =
-        Environment->addCheckBox(false, recti(110, 25, 130, 45), window, menu_id::kFullscreen);
-    addLabel(L"Resolution: ", recti(10, 50, 100, 60), window);
-    resolutionBox_ =
-        Environment->addComboBox(recti(110, 48, 230, 63), window, menu_id::kResolution);
+        Environment->addCheckBox(false, kFullscreenRow.field, window, menu_id::kFullscreen);
+    addLabel(L"Resolution: ", kResolutionRow.label, window);
+    resolutionBox_ = Environment->addComboBox(kResolutionRow.field, window, menu_id::kResolution);
     // The same list as the window's: a stored index means the same mode in both.
     for (const DisplayMode& mode : selectableModes(videoModes))
         resolutionBox_->addItem(modeText(mode).c_str());
-    addLabel(L"Volume: ", recti(10, 70, 100, 80), window);
-    volumeSpin_ = addSpin(Environment, recti(110, 68, 160, 83), window, 2, 0.0f, 1.0f, 0.01f, 1.0f);
-    addLabel(L"Name: ", recti(10, 90, 100, 100), window);
-    playerNameEdit_ = addEdit(Environment, recti(110, 88, 230, 103), window, kNameSize - 1);
-    addLabel(L"Left-handed: ", recti(10, 110, 100, 130), window);
+    addLabel(L"Volume: ", kVolumeRow.label, window);
+    volumeSpin_ = addSpin(Environment, kVolumeRow.field, window, 2, 0.0f, 1.0f, 0.01f, 1.0f);
+    addLabel(L"Name: ", kPlayerNameRow.label, window);
+    playerNameEdit_ = addEdit(Environment, kPlayerNameRow.field, window, kNameSize - 1);
+    addLabel(L"Left-handed: ", kLeftHandedRow.label, window);
     leftHandedBox_ =
-        Environment->addCheckBox(false, recti(110, 105, 130, 125), window, menu_id::kLeftHanded);
-    addLabel(L"Show Player 2: ", recti(10, 130, 120, 150), window);
+        Environment->addCheckBox(false, kLeftHandedRow.field, window, menu_id::kLeftHanded);
+    addLabel(L"Show Player 2: ", kShowPlayer2Row.label, window);
     showPlayer2Box_ =
-        Environment->addComboBox(recti(110, 128, 230, 143), window, menu_id::kShowPlayer2);
+        Environment->addComboBox(kShowPlayer2Row.field, window, menu_id::kShowPlayer2);
     showPlayer2Box_->addItem(L"Disabled");
     showPlayer2Box_->addItem(L"Splitscreen");
     showPlayer2Box_->addItem(L"PiP");
-    addLabel(L"Neck Speed: ", recti(10, 150, 100, 160), window);
+    addLabel(L"Neck Speed: ", kNeckSpeedRow.label, window);
     neckSpeedSpin_ =
-        addSpin(Environment, recti(110, 148, 165, 163), window, 2, 1.0f, 100.0f, 0.01f, 1.0f);
+        addSpin(Environment, kNeckSpeedRow.field, window, 2, 1.0f, 100.0f, 0.01f, 1.0f);
     const irr::f32 lowestDelay = static_cast<irr::f32>(kMinTimingDelayMs);
     const irr::f32 highestDelay = static_cast<irr::f32>(kMaxTimingDelayMs);
-    addLabel(L"Audio delay: ", recti(10, 170, 100, 180), window);
-    audioDelaySpin_ = addSpin(Environment, recti(110, 168, 165, 183), window, 0, lowestDelay,
+    addLabel(L"Audio delay: ", kAudioDelayRow.label, window);
+    audioDelaySpin_ = addSpin(Environment, kAudioDelayRow.field, window, 0, lowestDelay,
                               highestDelay, 1.0f, 0.0f);
     audioDelaySpin_->setToolTipText(
         L"Milliseconds your sound reaches you late: raise it when you must strum early to hit");
-    addLabel(L"ms", recti(170, 170, 200, 180), window);
-    addLabel(L"Video delay: ", recti(10, 190, 100, 200), window);
-    videoDelaySpin_ = addSpin(Environment, recti(110, 188, 165, 203), window, 0, lowestDelay,
+    addLabel(L"ms", kAudioDelayUnit, window);
+    addLabel(L"Video delay: ", kVideoDelayRow.label, window);
+    videoDelaySpin_ = addSpin(Environment, kVideoDelayRow.field, window, 0, lowestDelay,
                               highestDelay, 1.0f, 0.0f);
     videoDelaySpin_->setToolTipText(
         L"Milliseconds your screen shows a picture late: the notes are drawn that much ahead");
-    addLabel(L"ms", recti(170, 190, 200, 200), window);
-    Environment->addButton(recti(10, 210, 150, 230), window, menu_id::kChangeControls,
+    addLabel(L"ms", kVideoDelayUnit, window);
+    Environment->addButton(kChangeControlsButton, window, menu_id::kChangeControls,
                            L"Change controls", L"Change controls");
-    Environment->addButton(recti(10, 240, 150, 260), window, menu_id::kSaveSettings,
-                           L"Save settings", L"Save settings");
+    Environment->addButton(kSaveSettingsButton, window, menu_id::kSaveSettings, L"Save settings",
+                           L"Save settings");
 }
 
 void GUIMainMenu::buildMultiplayerWindow()
 {
-    const irr::s32 h = AbsoluteRect.getHeight();
+    const MainMenuLayout layout = mainMenuLayout(AbsoluteRect.getWidth(), AbsoluteRect.getHeight());
     irr::gui::IGUIWindow* window = Environment->addWindow(
-        recti(10, h - 175, 280, h - 20), false, L"Multiplayer", this, menu_id::kMultiplayerWindow);
+        layout.multiplayerWindow, false, L"Multiplayer", this, menu_id::kMultiplayerWindow);
     window->getCloseButton()->setVisible(false);
     window->setVisible(false);
     multiplayerWindow_ = window;
 
-    addLabel(L"Mode: ", recti(10, 30, 70, 50), window);
-    modeBox_ = Environment->addComboBox(recti(60, 25, 195, 45), window, menu_id::kMode);
+    addLabel(L"Mode: ", kModeRow.label, window);
+    modeBox_ = Environment->addComboBox(kModeRow.field, window, menu_id::kMode);
     modeBox_->addItem(L"Host Game");
     modeBox_->addItem(L"Connect to Server");
     modeBox_->setToolTipText(L"If you host a game you have to set the port only. If you connect "
                              L"to a server you have to enter its IP and Port");
-    addLabel(L"LAN: ", recti(205, 30, 245, 50), window);
-    lanBox_ = Environment->addCheckBox(true, recti(240, 25, 260, 45), window, menu_id::kLan, L"");
+    addLabel(L"LAN: ", kLanRow.label, window);
+    lanBox_ = Environment->addCheckBox(true, kLanRow.field, window, menu_id::kLan, L"");
     lanBox_->setToolTipText(L"Check this, if you don't want your server to be listed on the "
                             L"internet server list");
     startButton_ =
-        Environment->addButton(recti(190, 130, 260, 150), window, menu_id::kStart, L"Start",
+        Environment->addButton(kMultiplayerStartButton, window, menu_id::kStart, L"Start",
                                L"Click here if you want to connect to a server or host a game");
-    addLabel(L"IP: ", recti(10, 55, 40, 65), window);
-    ipEdit_ = addEdit(Environment, recti(40, 50, 155, 70), window, kAddressSize - 1,
+    addLabel(L"IP: ", kIpRow.label, window);
+    ipEdit_ = addEdit(Environment, kIpRow.field, window, kAddressSize - 1,
                       L"Enter an IP here if you want to connect to a server");
-    addLabel(L"Port: ", recti(160, 55, 235, 65), window);
-    portEdit_ = addEdit(Environment, recti(200, 50, 260, 70), window, 5,
+    addLabel(L"Port: ", kPortRow.label, window);
+    portEdit_ = addEdit(Environment, kPortRow.field, window, 5,
                         L"Enter the Port of the Server here. Both the server and the client need "
                         L"to enter the same number\nIf you are hosting a server make sure this "
                         L"port is not blocked by your firewall/router");
-    addLabel(L"Name: ", recti(10, 80, 70, 100), window);
-    serverNameEdit_ = addEdit(Environment, recti(60, 75, 260, 95), window, kNameSize - 1,
+    addLabel(L"Name: ", kServerNameRow.label, window);
+    serverNameEdit_ = addEdit(Environment, kServerNameRow.field, window, kNameSize - 1,
                               L"If you want your server to be listed in the serverlist, you can "
                               L"enter a custom name here");
-    addLabel(L"Max Players: ", recti(10, 130, 100, 145), window);
+    addLabel(L"Max Players: ", kMaxPlayersRow.label, window);
     maxPlayersSpin_ =
-        addSpin(Environment, recti(100, 125, 140, 145), window, 0, 1.0f, 63.0f, 1.0f, 4.0f);
+        addSpin(Environment, kMaxPlayersRow.field, window, 0, 1.0f, 63.0f, 1.0f, 4.0f);
     // Shown as stars and never saved: it lives only in this box while the game runs.
-    addLabel(L"Password: ", recti(10, 105, 80, 120), window);
-    passwordEdit_ = addEdit(Environment, recti(80, 100, 260, 120), window, kPasswordFieldSize,
+    addLabel(L"Password: ", kPasswordRow.label, window);
+    passwordEdit_ = addEdit(Environment, kPasswordRow.field, window, kPasswordFieldSize,
                             L"If you host a game, players must enter this password to join; "
                             L"leave it empty for a game anyone may join. If you connect to a "
                             L"server, enter its password here. It is never saved");
@@ -252,14 +250,13 @@ void GUIMainMenu::buildMultiplayerWindow()
 void GUIMainMenu::placeDialogs(sound::System* soundSystem, const Theme& theme,
                                irr::video::ITexture* background)
 {
-    const irr::s32 w = AbsoluteRect.getWidth();
-    const irr::s32 h = AbsoluteRect.getHeight();
+    const MainMenuLayout layout = mainMenuLayout(AbsoluteRect.getWidth(), AbsoluteRect.getHeight());
     songChooser_ = new GUIDirOpenDialog(Environment, this, soundSystem);
-    songChooser_->setRelativePosition(recti(w - 340, 10, w - 10, h - 20));
+    songChooser_->setRelativePosition(layout.songChooser);
     songChooser_->setVisible(false);
 
     controlsDialog_ = new GUIControlsDialog(Environment, this);
-    controlsDialog_->setRelativePosition(recti(w - 450, 10, w - 285, 230));
+    controlsDialog_->setRelativePosition(layout.controlsDialog);
     controlsDialog_->setSettings(settings_);
     controlsDialog_->setVisible(false);
 

@@ -2,6 +2,7 @@
 
 #include "gameplay/action_input.h"
 #include "gameplay/score.h"
+#include "menus/menu_command.h"
 #include "persistence/game_settings.h"
 
 #include <algorithm>
@@ -327,12 +328,7 @@ void GUIResultsScreen::finish()
     Environment->removeFocus(this);
     if (Parent == nullptr)
         return;
-    irr::SEvent clicked;
-    clicked.EventType = irr::EET_GUI_EVENT;
-    clicked.GUIEvent.Caller = continueButton_;
-    clicked.GUIEvent.Element = nullptr;
-    clicked.GUIEvent.EventType = irr::gui::EGET_BUTTON_CLICKED;
-    Parent->OnEvent(clicked);
+    Parent->OnEvent(guiEvent(continueButton_, irr::gui::EGET_BUTTON_CLICKED));
 }
 
 bool GUIResultsScreen::OnEvent(const irr::SEvent& event)

@@ -12,6 +12,16 @@ irr::SEvent menuCommandEvent(MenuCommand command)
     return event;
 }
 
+irr::SEvent guiEvent(irr::gui::IGUIElement* caller, irr::gui::EGUI_EVENT_TYPE type)
+{
+    irr::SEvent event;
+    event.EventType = irr::EET_GUI_EVENT;
+    event.GUIEvent.Caller = caller;
+    event.GUIEvent.Element = nullptr;
+    event.GUIEvent.EventType = type;
+    return event;
+}
+
 bool readMenuCommand(const irr::SEvent& event, MenuCommand& command)
 {
     if (event.EventType != irr::EET_USER_EVENT)

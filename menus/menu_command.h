@@ -31,6 +31,9 @@ enum class MenuCommand : irr::s32 {
 
 irr::SEvent menuCommandEvent(MenuCommand command);
 
+// The GUI event `type` from `caller`, as a control raises it.
+irr::SEvent guiEvent(irr::gui::IGUIElement* caller, irr::gui::EGUI_EVENT_TYPE type);
+
 // The command carried by a user event, or false when the event is none.
 bool readMenuCommand(const irr::SEvent& event, MenuCommand& command);
 
