@@ -1,9 +1,8 @@
 #pragma once
 // The commands the menu windows post instead of acting on the game themselves. A command is
 // a user event whose first datum is the code; it climbs the element tree to the GUI
-// environment, which hands it to the menus' event receiver.
-#include "gameplay/in_game_event_receiver.h"
-
+// environment, which hands it to the menus' event receiver. The song play loop's tick codes
+// travel on the same channel.
 #include <irrlicht.h>
 
 namespace fbz
@@ -21,13 +20,35 @@ enum class MenuCommand : irr::s32 {
     InstrumentChanged = 8,
     ModeChanged = 9,
     StartMatch = 10,
-    SustainTick = kSustainTick, // the song play loop's, for the in-game receiver
-    NetworkTick = kNetworkTick, // the song play loop's, once per frame
     SaveSettings = 13,
     JoinListedServer = 14,
     // The password question of a listed server was answered: join it again with the password.
     JoinWithPassword = 15,
 };
+
+// True for the code of a command above. The switch names every command, so the compiler
+// warns when one is added without it; the main receiver checks the tick codes against it.
+constexpr bool isMenuCommandCode(irr::s32 code)
+{
+    switch (static_cast<MenuCommand>(code)) {
+    case MenuCommand::HostGame:
+    case MenuCommand::JoinServer:
+    case MenuCommand::LeaveLobby:
+    case MenuCommand::SendChat:
+    case MenuCommand::ToggleReady:
+    case MenuCommand::QuitGame:
+    case MenuCommand::SongChosen:
+    case MenuCommand::ShowSongChooser:
+    case MenuCommand::InstrumentChanged:
+    case MenuCommand::ModeChanged:
+    case MenuCommand::StartMatch:
+    case MenuCommand::SaveSettings:
+    case MenuCommand::JoinListedServer:
+    case MenuCommand::JoinWithPassword:
+        return true;
+    }
+    return false;
+}
 
 irr::SEvent menuCommandEvent(MenuCommand command);
 

@@ -3,12 +3,17 @@
 #include "shell/game.h"
 #include "shell/match_messages.h"
 
+#include "gameplay/in_game_event_receiver.h"
 #include "menus/gui_dir_open_dialog.h"
 #include "menus/gui_main_menu.h"
 #include "menus/menu_command.h"
 
 namespace fbz
 {
+
+// The play loop's tick codes and the menu commands share the user event channel.
+static_assert(!isMenuCommandCode(kSustainTick) && !isMenuCommandCode(kNetworkTick),
+              "a tick code is no menu command's");
 
 MainEventReceiver::MainEventReceiver(MatchState& match, GUIMainMenu& menu, Game& game)
     : match_(match), menu_(menu), game_(game)
@@ -46,6 +51,12 @@ bool MainEventReceiver::OnEvent(const irr::SEvent& event)
         menu_.songChooser()->typeIntoList(event.KeyInput.Char,
                                           game_.device->getTimer()->getRealTime()))
         return true;
+    // The play loop posts its ticks every frame; here only the network one counts. The
+    // sustain tick is the in-game receiver's and is taken for no command below.
+    if (event.EventType == irr::EET_USER_EVENT && event.UserEvent.UserData1 == kNetworkTick) {
+        handleReceivedFrames(game_);
+        return true;
+    }
     MenuCommand command;
     if (!readMenuCommand(event, command))
         return false;
@@ -88,9 +99,6 @@ bool MainEventReceiver::onCommand(MenuCommand command)
     case MenuCommand::StartMatch:
         startMatch();
         return true;
-    case MenuCommand::NetworkTick:
-        handleReceivedFrames(game_);
-        return true;
     case MenuCommand::SaveSettings:
         saveSettings(game_);
         return true;
@@ -101,7 +109,7 @@ bool MainEventReceiver::onCommand(MenuCommand command)
         joinWithPassword();
         return true;
     default:
-        return false; // the sustain tick belongs to the in-game receiver
+        return false; // a code no menu posts
     }
 }
 

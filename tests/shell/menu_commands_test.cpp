@@ -6,6 +6,7 @@
 #include "shell/match_messages.h"
 #include "shell/match_state.h"
 
+#include "gameplay/in_game_event_receiver.h"
 #include "gameplay/play_resources.h"
 #include "menus/game_lobby.h"
 #include "menus/gui_dir_open_dialog.h"
@@ -364,6 +365,29 @@ TEST_F(MenuCommands, ChatSendsTheLineAndShowsItAsTheOwn)
         const Bytes text = live.other->readUntil(MessageId::TextMessage);
         CHECK_IN_GAME(text.size() == 502u &&
                       std::string(reinterpret_cast<const char*>(&text[2])) == "hello there");
+        post(game, MenuCommand::LeaveLobby);
+    });
+}
+
+// The play loop's network tick reaches the menus' receiver while the menu is up over a song;
+// the frames it takes are the match's, the sustain tick is left to the in-game receiver.
+TEST_F(MenuCommands, TheNetworkTickTakesTheReceivedFramesAndTheSustainTickIsLeft)
+{
+    inGame([](Game& game, std::FILE* failures) {
+        LiveLobby live(game, false);
+        CHECK_IN_GAME(live.ready);
+        GameLobby& lobby = *game.mainMenu->lobby();
+        live.other->send(test::textFrame(0, "over the song"));
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        bool taken = true;
+        while (taken && lastChatLine(lobby) != L"Other: over the song" &&
+               std::chrono::steady_clock::now() < deadline) {
+            taken = game.mainReceiver->OnEvent(userEvent(kNetworkTick));
+            std::this_thread::sleep_for(kPoll);
+        }
+        CHECK_IN_GAME(taken);
+        CHECK_IN_GAME(lastChatLine(lobby) == L"Other: over the song");
+        CHECK_IN_GAME(!game.mainReceiver->OnEvent(userEvent(kSustainTick)));
         post(game, MenuCommand::LeaveLobby);
     });
 }
