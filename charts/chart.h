@@ -3,6 +3,7 @@
 // and for one difficulty the timed note lists of both instruments.
 #include "charts/frets.h"
 #include "charts/midi_file_reader.h"
+#include "charts/play_choices.h"
 #include "charts/text_chart.h"
 
 #include <cstddef>
@@ -14,9 +15,7 @@
 namespace fbz
 {
 
-constexpr int kInstrumentCount = 2; // 0 guitar, 1 bass
 constexpr std::int32_t kNoPartTrack = -1;
-constexpr int kDifficultyCount = 4; // 0 "Very Easy" to 3 "Hard"
 constexpr std::uint32_t kNoMoreNotes = 999999999;
 
 // Lowest MIDI note number (fret 0) of each difficulty; the five frets are consecutive.
@@ -96,6 +95,9 @@ void buildNotes(Chart& chart, int difficulty);
 // with that much more of its first tempo, whole ticks of it, so ticks and seconds stay in step.
 // Nothing changes for 0 seconds or less.
 void delayNotes(Chart& chart, double seconds);
+
+// The row of nextNoteTick that merges both instruments' lists; rows below it are instruments.
+constexpr int kBothInstrumentsRow = kInstrumentCount;
 
 // Start tick of the next note of list 0 (row 0), list 1 (row 1) or both merged (row 2),
 // advancing that list's cursor; kNoMoreNotes when there is none.

@@ -199,19 +199,19 @@ void delayNotes(Chart& chart, double seconds)
 
 std::uint32_t nextNoteTick(Chart& chart, int row)
 {
-    if (row < 0 || row > 2)
+    if (row < 0 || row > kBothInstrumentsRow)
         return kNoMoreNotes;
     auto hasNote = [&chart](int list) {
         return static_cast<std::size_t>(chart.cursor[list]) < chart.notes[list].size();
     };
     int list = row;
-    if (row == 2) {
-        if (hasNote(0) && hasNote(1)) {
-            const std::uint32_t tick0 = chart.notes[0][chart.cursor[0]].startTick;
-            const std::uint32_t tick1 = chart.notes[1][chart.cursor[1]].startTick;
-            list = tick0 < tick1 ? 0 : 1;
+    if (row == kBothInstrumentsRow) {
+        if (hasNote(kGuitar) && hasNote(kBass)) {
+            const std::uint32_t guitarTick = chart.notes[kGuitar][chart.cursor[kGuitar]].startTick;
+            const std::uint32_t bassTick = chart.notes[kBass][chart.cursor[kBass]].startTick;
+            list = guitarTick < bassTick ? kGuitar : kBass;
         } else {
-            list = hasNote(0) ? 0 : 1;
+            list = hasNote(kGuitar) ? kGuitar : kBass;
         }
     }
     if (!hasNote(list))

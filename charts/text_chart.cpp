@@ -13,7 +13,7 @@ constexpr int kFlipFret = 5;
 constexpr int kHammerOnFret = 6;
 
 // The part sections: instrument 0 guitar, 1 bass; difficulty 0 "Very Easy" to 3 "Hard".
-const char* const kPartSections[kTextChartInstruments][kTextChartDifficulties] = {
+const char* const kPartSections[kInstrumentCount][kDifficultyCount] = {
     {"EasySingle", "MediumSingle", "HardSingle", "ExpertSingle"},
     {"EasyDoubleBass", "MediumDoubleBass", "HardDoubleBass", "ExpertDoubleBass"}};
 
@@ -122,8 +122,8 @@ class Parser
             section_ = Section::Song;
         else if (name.is("SyncTrack"))
             section_ = Section::SyncTrack;
-        for (int instrument = 0; instrument < kTextChartInstruments; ++instrument) {
-            for (int difficulty = 0; difficulty < kTextChartDifficulties; ++difficulty) {
+        for (int instrument = 0; instrument < kInstrumentCount; ++instrument) {
+            for (int difficulty = 0; difficulty < kDifficultyCount; ++difficulty) {
                 if (name.is(kPartSections[instrument][difficulty])) {
                     section_ = Section::Part;
                     part_ = &chart_.parts[instrument][difficulty];

@@ -5,6 +5,7 @@
 // [ExpertDoubleBass] the guitar and bass notes of the four difficulties ("tick = N fret
 // length").
 #include "charts/frets.h"
+#include "charts/play_choices.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,8 +17,6 @@ namespace fbz
 {
 
 constexpr int kTextChartDefaultResolution = 192;
-constexpr int kTextChartInstruments = 2;
-constexpr int kTextChartDifficulties = 4;
 
 struct TextChartNote {
     std::uint32_t tick = 0;
@@ -41,7 +40,7 @@ struct TextChart {
     bool read = false; // the file could be opened and was not empty
     std::int32_t resolution = kTextChartDefaultResolution; // ticks per beat
     std::vector<TextChartTempo> tempos;                    // in file order
-    TextChartPart parts[kTextChartInstruments][kTextChartDifficulties];
+    TextChartPart parts[kInstrumentCount][kDifficultyCount];
 };
 
 // Reads a notes.chart from its bytes. A UTF-8 byte-order mark and CR LF line ends are

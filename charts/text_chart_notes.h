@@ -5,10 +5,6 @@
 namespace fbz
 {
 
-static_assert(kTextChartInstruments == kInstrumentCount &&
-                  kTextChartDifficulties == kDifficultyCount,
-              "a text chart's parts are the instruments and difficulties of a chart");
-
 // Called by buildNotes for a chart of ChartFormat::Text after the availability scan.
 void buildTextChartNotes(Chart& chart, int difficulty);
 

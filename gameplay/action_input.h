@@ -1,5 +1,7 @@
 #pragma once
 
+#include "charts/frets.h"
+
 #include <cstdint>
 
 namespace fbz
@@ -14,7 +16,7 @@ enum Action : int {
     kQuit = 7,
     kActionCount = 8,
 };
-constexpr int kFretActionCount = 5;
+static_assert(kFret5 - kFret1 + 1 == kFretCount, "one fret action per fret button");
 
 // A joystick binding 0 to kJoystickButtonCount - 1 is a button; a negative byte v binds the
 // joystick axis -1 - v; anything else binds nothing.

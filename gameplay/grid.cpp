@@ -26,11 +26,11 @@ Grid::Grid(scene::ISceneNode* parent, scene::ISceneManager* sceneManager, video:
         for (int i = 0; i < 4; ++i)
             box_.addInternalPoint(v[i].Pos);
     };
-    for (int fret = 0; fret < 5; ++fret) {
+    for (int fret = 0; fret < kFretCount; ++fret) {
         const float x = laneX(fret, false);
         addQuad(fret, x - 0.5f, x + 0.5f, -0.2f, 0.0f, -350.0f);
     }
-    addQuad(5, -kFretboardHalfWidth, kFretboardHalfWidth, -0.18f, kStrikeDepth + 0.5f,
+    addQuad(kStrikeLineQuad, -kFretboardHalfWidth, kFretboardHalfWidth, -0.18f, kStrikeDepth + 0.5f,
             kStrikeDepth - 0.5f);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "charts/frets.h"
+
 #include <irrlicht.h>
 
 namespace fbz
@@ -19,7 +21,8 @@ class Grid : public irr::scene::ISceneNode
     irr::video::SMaterial& getMaterial(irr::u32) override { return material_; }
 
   private:
-    static constexpr int kQuadCount = 6; // five lanes and the strike line
+    static constexpr int kStrikeLineQuad = kFretCount; // after one quad per lane
+    static constexpr int kQuadCount = kStrikeLineQuad + 1;
     irr::video::SMaterial material_;
     irr::video::S3DVertex vertices_[kQuadCount * 4];
     irr::u16 indices_[kQuadCount * 6];

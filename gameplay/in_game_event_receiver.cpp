@@ -105,7 +105,7 @@ std::uint8_t InGameEventReceiver::sustainedFrets() const
 {
     std::uint8_t mask = 0;
     if (const Stage* stage = resources_.localStage) {
-        for (int fret = 0; fret < kFretActionCount; ++fret) {
+        for (int fret = 0; fret < kFretCount; ++fret) {
             if (stage->highway.held[fret] != kNoNote)
                 mask |= 1u << fret;
         }
@@ -118,7 +118,7 @@ void InGameEventReceiver::showPressedFrets(std::uint8_t heldChanged)
     Stage* stage = resources_.localStage;
     if (!stage)
         return;
-    for (int fret = 0; fret < kFretActionCount; ++fret) {
+    for (int fret = 0; fret < kFretCount; ++fret) {
         if (heldChanged & (1u << fret))
             stage->fretKeys[fret]->setPressed(input.held[fret] != 0);
     }

@@ -127,7 +127,7 @@ void offerCandidate(ChordChoice& choice, double& best, int fret, int candidate, 
 
 void clearFretPresses(ActionInput& input)
 {
-    for (int fret = 0; fret < kFretActionCount; ++fret)
+    for (int fret = 0; fret < kFretCount; ++fret)
         input.pressed[fret] = 0;
 }
 
@@ -194,7 +194,7 @@ int findFretCandidate(const Highway& highway, int fret)
 int judgeStrum(Highway& highway, const ActionInput& input, HighwayOutcomes& outcomes)
 {
     bool anyHeld = false;
-    for (int fret = 0; fret < kFretActionCount; ++fret)
+    for (int fret = 0; fret < kFretCount; ++fret)
         anyHeld = anyHeld || input.held[fret];
     if (!anyHeld)
         return kMiss;
@@ -248,7 +248,7 @@ int judgeFretChange(Highway& highway, ActionInput& input, HighwayOutcomes& outco
         return kNoEffect;
     }
     bool anyMoved = false;
-    for (int fret = 0; fret < kFretActionCount; ++fret)
+    for (int fret = 0; fret < kFretCount; ++fret)
         anyMoved = anyMoved || input.pressed[fret] || input.released[fret];
     if (!anyMoved)
         return kNoEffect;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "charts/frets.h"
 #include "gameplay/score_record.h"
 
 #include <cstdint>
@@ -28,6 +29,6 @@ class MatchHooks
 // Values of the cooperative result and fret event messages.
 constexpr std::uint8_t kCoopHit = 1;
 constexpr std::uint8_t kCoopMiss = 0;
-constexpr std::uint8_t kFretReleasedOffset = 5;
+constexpr std::uint8_t kFretReleasedOffset = kFretCount; // releases follow the five presses
 
 } // namespace fbz

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "charts/play_choices.h"
 #include "gameplay/song_timeline.h"
 
 #include <irrlicht.h>
@@ -34,9 +35,9 @@ struct PlayResources {
     irr::gui::IGUIEnvironment* guiEnvironment = nullptr;
     irr::IrrlichtDevice* device = nullptr;
     irr::scene::ISceneManager* sceneManager = nullptr;
-    std::uint8_t showOthers = 0;      // the other players' highways are shown in this song
-    std::int32_t localInstrument = 0; // 0 guitar, 1 bass
-    std::int32_t screenWidth = 0;     // render target size at start-up
+    std::uint8_t showOthers = 0;            // the other players' highways are shown in this song
+    std::int32_t localInstrument = kGuitar; // kGuitar or kBass
+    std::int32_t screenWidth = 0;           // render target size at start-up
     std::int32_t screenHeight = 0;
     Chart* chart = nullptr;
     std::vector<SoundStream*> failSounds;

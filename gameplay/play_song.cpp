@@ -307,7 +307,7 @@ ScoreRecord* playSong(bool cooperative, PlayResources& resources, bool connected
     resources.showOthers = showPlayer2 && connected ? 1 : 0;
 
     NoteRelease release;
-    release.row = cooperative ? 2 : resources.localInstrument;
+    release.row = cooperative ? kBothInstrumentsRow : resources.localInstrument;
     release.nextTick = nextNoteTick(chart, release.row);
 
     const float hitWindow = static_cast<float>(timing.speedMultiplier * kHitWindowPerSpeed);

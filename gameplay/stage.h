@@ -1,5 +1,6 @@
 #pragma once
 
+#include "charts/play_choices.h"
 #include "gameplay/highway.h"
 #include "gameplay/highway_layout.h"
 #include "gameplay/theme.h"
@@ -44,7 +45,7 @@ class Stage : public irr::scene::ISceneNode
 
     irr::core::rect<irr::s32> viewRect; // 3D viewport
     irr::core::rect<irr::s32> hudRect;  // viewport of the score display
-    irr::s32 instrument;                // 0 guitar, 1 bass
+    irr::s32 instrument;                // kGuitar or kBass
     irr::scene::ICameraSceneNode* camera = nullptr;
     Highway highway;            // notes, sustains, hit window and score, as judged
     std::vector<Key*> fretKeys; // index = fret

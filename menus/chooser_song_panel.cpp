@@ -19,11 +19,6 @@ namespace
 
 using irr::core::recti;
 
-const wchar_t* const kDifficultyNames[kDifficultyCount] = {L"Very Easy", L"Easy", L"Medium",
-                                                           L"Hard"};
-const wchar_t* const kInstrumentNames[kInstrumentCount] = {L"Guitar", L"Bass"};
-constexpr irr::s32 kGuitar = 0;
-constexpr irr::s32 kBass = 1;
 constexpr irr::s32 kNoRating = 0;
 
 // 0 "Very Easy" ... 3 "Hard" for a level text, -1 for another text.
@@ -77,8 +72,8 @@ void ChooserSongPanel::build(irr::gui::IGUIEnvironment* environment, irr::gui::I
     for (const wchar_t* name : kDifficultyNames)
         levelBox_->addItem(name);
     instrumentBox_ = addColumnRow(environment, dialog, kInstrumentRow, L"Instrument: ", -1);
-    for (const wchar_t* name : kInstrumentNames)
-        instrumentBox_->addItem(name);
+    for (std::int32_t instrument = 0; instrument < kInstrumentCount; ++instrument)
+        instrumentBox_->addItem(kInstrumentNames[instrument]);
     songRatingBox_ =
         addColumnRow(environment, dialog, kSongRatingRow, L"Rate Song: ", kSongRatingBoxId);
     addRatingItems(songRatingBox_);

@@ -21,13 +21,6 @@ constexpr irr::u32 kChatInputLimit = 499;
 // The chat log shows lines; one typed character at most keeps it from being an input.
 constexpr irr::u32 kChatLogTypingLimit = 1;
 
-const wchar_t* const kInstrumentNames[] = {L"Guitar", L"Bass", L"Drums"};
-const wchar_t* const kDifficultyNames[] = {L"Very Easy", L"Easy", L"Medium", L"Hard"};
-constexpr std::int32_t kInstrumentNameCount = 3;
-constexpr std::int32_t kDifficultyNameCount = 4;
-constexpr std::int32_t kGuitar = 0;
-constexpr std::int32_t kBass = 1;
-constexpr irr::s32 kCooperativeMode = 1;
 constexpr irr::u32 kOpaque = 255;
 
 const wchar_t* const kRefusedReady = L"Cannot go ready. The song selected by the lobby leader was "
@@ -121,8 +114,8 @@ GameLobby::GameLobby(irr::gui::IGUIEnvironment* environment, irr::gui::IGUIEleme
     addPanelLabel(environment, L"Mode: ", recti(10, 15, p - kPanelTextInset, 30), gamePanel);
     modeBox_ = environment->addComboBox(recti(55, 10, p - kPanelTextInset, 30), gamePanel,
                                         kLobbyModeBoxId);
-    modeBox_->addItem(L"Competitive");
-    modeBox_->addItem(L"Cooperative");
+    for (const wchar_t* mode : kGameModeNames)
+        modeBox_->addItem(mode);
     modeBox_->setEnabled(false);
     addPanelLabel(environment, L"Lobby Leader: ", recti(10, 40, p - kPanelTextInset, 50),
                   gamePanel);
@@ -264,14 +257,14 @@ void GameLobby::removePlayerRow(std::uint32_t clientId)
 void GameLobby::setPlayerInstrument(std::uint32_t clientId, std::int32_t instrument)
 {
     const irr::s32 row = findRow(clientId);
-    if (row >= 0 && instrument >= 0 && instrument < kInstrumentNameCount)
+    if (row >= 0 && instrument >= 0 && instrument < kNamedInstrumentCount)
         playersTable_->setCellText(static_cast<irr::u32>(row), kInstrumentColumn,
                                    kInstrumentNames[instrument]);
 }
 
 void GameLobby::setAllInstruments(std::int32_t instrument)
 {
-    if (instrument < 0 || instrument >= kInstrumentNameCount)
+    if (instrument < 0 || instrument >= kNamedInstrumentCount)
         return;
     for (irr::s32 row = 0; row < playersTable_->getRowCount(); ++row)
         playersTable_->setCellText(static_cast<irr::u32>(row), kInstrumentColumn,
@@ -340,13 +333,13 @@ std::int32_t GameLobby::selectedInstrument() const
 {
     const irr::s32 selected = instrumentBox_->getSelected();
     if (selected < 0)
-        return -1;
+        return kNoInstrument;
     const wchar_t* text = instrumentBox_->getItem(static_cast<irr::u32>(selected));
     if (sameText(text, kInstrumentNames[kGuitar]))
         return kGuitar;
     if (sameText(text, kInstrumentNames[kBass]))
         return kBass;
-    return -1;
+    return kNoInstrument;
 }
 
 void GameLobby::empty()
@@ -358,7 +351,7 @@ void GameLobby::empty()
 
 void GameLobby::showInstrument(std::int32_t instrument)
 {
-    if (instrument < 0 || instrument >= kInstrumentNameCount)
+    if (instrument < 0 || instrument >= kNamedInstrumentCount)
         return;
     for (irr::u32 item = 0; item < instrumentBox_->getItemCount(); ++item) {
         if (sameText(instrumentBox_->getItem(item), kInstrumentNames[instrument]))
@@ -366,10 +359,11 @@ void GameLobby::showInstrument(std::int32_t instrument)
     }
 }
 
-void GameLobby::setSongInstruments(std::int32_t difficulty, const bool (&available)[2][4])
+void GameLobby::setSongInstruments(std::int32_t difficulty,
+                                   const bool (&available)[kInstrumentCount][kDifficultyCount])
 {
     instrumentBox_->clear();
-    const bool valid = difficulty >= 0 && difficulty < kDifficultyNameCount;
+    const bool valid = difficulty >= 0 && difficulty < kDifficultyCount;
     const bool guitar = valid && available[kGuitar][difficulty];
     const bool bass = valid && available[kBass][difficulty];
     if (guitar)
@@ -382,7 +376,7 @@ void GameLobby::setSongInstruments(std::int32_t difficulty, const bool (&availab
             playersTable_->setCellText(static_cast<irr::u32>(row), kInstrumentColumn, first);
     }
     instrumentBox_->setEnabled(localIsLeader ||
-                               (guitar && bass && modeBox_->getSelected() == kCooperativeMode));
+                               (guitar && bass && modeBox_->getSelected() == kCooperative));
 }
 
 void GameLobby::showLobbySong(const wchar_t* songName, std::int32_t difficulty)
@@ -391,7 +385,7 @@ void GameLobby::showLobbySong(const wchar_t* songName, std::int32_t difficulty)
     const std::wstring shown = drawableText(skin != nullptr ? skin->getFont() : nullptr,
                                             songName != nullptr ? songName : L"");
     songName_->setText(shown.c_str());
-    if (difficulty >= 0 && difficulty < kDifficultyNameCount)
+    if (difficulty >= 0 && difficulty < kDifficultyCount)
         difficultyText_->setText(kDifficultyNames[difficulty]);
 }
 

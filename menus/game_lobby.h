@@ -3,6 +3,7 @@
 // mode and leader, the selected song with its difficulty and instrument choice. It holds no
 // match logic: its buttons post menu commands, and the match state and the menu commands
 // change what it shows through the operations below.
+#include "charts/play_choices.h"
 #include "menus/chat_format.h"
 #include "menus/dialog_frame.h"
 
@@ -42,7 +43,8 @@ class GameLobby : public irr::gui::IGUIElement
     // Selects the instrument in the instrument box when the box offers it (no event).
     void showInstrument(std::int32_t instrument);
     // Fills the instrument box from a chart's availability flags [instrument][difficulty].
-    void setSongInstruments(std::int32_t difficulty, const bool (&available)[2][4]);
+    void setSongInstruments(std::int32_t difficulty,
+                            const bool (&available)[kInstrumentCount][kDifficultyCount]);
     void showLobbySong(const wchar_t* songName, std::int32_t difficulty);
     // Appends one line built by the lobby's format engine; an illegal conversion writes the
     // error line to standard output and adds nothing.

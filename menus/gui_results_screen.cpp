@@ -1,5 +1,6 @@
 #include "menus/gui_results_screen.h"
 
+#include "charts/play_choices.h"
 #include "gameplay/action_input.h"
 #include "gameplay/score.h"
 #include "menus/menu_command.h"
@@ -16,10 +17,6 @@ namespace
 using irr::core::recti;
 
 const wchar_t* const kHudFont = L"data/font.xml";
-const wchar_t* const kInstrumentNames[] = {L"Guitar", L"Bass"};
-const wchar_t* const kDifficultyNames[] = {L"Very Easy", L"Easy", L"Medium", L"Hard"};
-constexpr std::int32_t kInstrumentNameCount = 2;
-constexpr std::int32_t kDifficultyNameCount = 4;
 // A strum or Return still held from the song's last notes does not skip the results.
 constexpr auto kInputGrace = std::chrono::milliseconds(1000);
 // The strip shows the song in columns this many pixels wide, one pixel apart.
@@ -120,8 +117,8 @@ void GUIResultsScreen::rebuild()
     irr::gui::IGUIFont* large = Environment->getFont(kHudFont);
     title_ = addText(results.title, layout_.title, large, true);
     const std::wstring subtitle =
-        std::wstring(nameOf(kInstrumentNames, kInstrumentNameCount, results.instrument)) +
-        L"  \x00b7  " + nameOf(kDifficultyNames, kDifficultyNameCount, results.difficulty);
+        std::wstring(nameOf(kInstrumentNames, kInstrumentCount, results.instrument)) +
+        L"  \x00b7  " + nameOf(kDifficultyNames, kDifficultyCount, results.difficulty);
     subtitle_ = addText(subtitle, layout_.subtitle, nullptr, true);
     subtitle_->setOverrideColor(Environment->getSkin()->getColor(irr::gui::EGDC_GRAY_TEXT));
     buildOwnFigures(layout_);
@@ -206,7 +203,7 @@ void GUIResultsScreen::buildRanking(const ResultsLayout& at)
         const std::wstring cells[kRankingColumnCount] = {
             mark,
             player.name,
-            nameOf(kInstrumentNames, kInstrumentNameCount, player.instrument),
+            nameOf(kInstrumentNames, kInstrumentCount, player.instrument),
             player.reported ? fbz::scoreText(player.record.score) : L"playing",
             player.reported ? accuracyText(player.record.hits, player.record.judged) : L"",
             player.reported

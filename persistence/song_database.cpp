@@ -199,19 +199,19 @@ void SongDatabase::showSongInfo(irr::gui::IGUIComboBox* gamePlayRatingBox,
 
 std::string highscoreText(const std::int32_t (&values)[kSongValueCount])
 {
-    static const char* const kDifficultyLines[4] = {
+    static const char* const kDifficultyLines[kDifficultyCount] = {
         "\nVery easy: ", "\nEasy: ", "\nMedium: ", "\nHard: "};
-    static const char* const kInstrumentLines[2] = {"\nGuitar:", "\nBass:"};
+    static const char* const kInstrumentLines[kInstrumentCount] = {"\nGuitar:", "\nBass:"};
     bool anyScore = false;
     for (int i = 0; i < kSongRatingIndex; ++i)
         anyScore = anyScore || values[i] > 0;
     std::string text = anyScore ? "Highscores:\n" : "";
-    for (int instrument = 0; instrument < 2; ++instrument) {
-        const std::int32_t* scores = values + 4 * instrument;
-        if (scores[0] <= 0 && scores[1] <= 0 && scores[2] <= 0 && scores[3] <= 0)
+    for (int instrument = 0; instrument < kInstrumentCount; ++instrument) {
+        const std::int32_t* scores = values + highscoreIndex(instrument, 0);
+        if (std::none_of(scores, scores + kDifficultyCount, [](std::int32_t s) { return s > 0; }))
             continue;
         text += kInstrumentLines[instrument];
-        for (int difficulty = 0; difficulty < 4; ++difficulty) {
+        for (int difficulty = 0; difficulty < kDifficultyCount; ++difficulty) {
             if (scores[difficulty] > 0)
                 text += kDifficultyLines[difficulty] + std::to_string(scores[difficulty]);
         }

@@ -1,6 +1,8 @@
 #pragma once
 // The bytes of song_db.xml: UTF-16LE text, an XML header, then one unclosed start tag per song
 // named by its id: <1234567890 dir="..." guit_very_easy="0" ... game_play_rating="0">
+#include "charts/play_choices.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,6 +14,14 @@ namespace fbz
 constexpr int kSongValueCount = 10;
 constexpr int kSongRatingIndex = 8;
 constexpr int kGamePlayRatingIndex = 9;
+
+// The value index of the best score of an instrument at a difficulty: guitar's four, then bass's.
+constexpr int highscoreIndex(std::int32_t instrument, std::int32_t difficulty)
+{
+    return instrument * kDifficultyCount + difficulty;
+}
+static_assert(highscoreIndex(kInstrumentCount, 0) == kSongRatingIndex,
+              "the ratings follow the best scores");
 // Attribute names of the ten numbers, by value index (4 x instrument + difficulty, then the
 // two ratings).
 extern const char* const kSongValueNames[kSongValueCount];

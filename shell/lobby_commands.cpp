@@ -111,7 +111,8 @@ void MainEventReceiver::startMatch()
 {
     irr::gui::IGUIComboBox* modeBox = lobby().modeBox();
     const wchar_t* mode = modeBox->getItem(static_cast<irr::u32>(modeBox->getSelected()));
-    const bool cooperative = mode != nullptr && std::wcscmp(mode, L"Cooperative") == 0;
+    const bool cooperative =
+        mode != nullptr && std::wcscmp(mode, kGameModeNames[kCooperative]) == 0;
     if (cooperative && lobby().hasDuplicateInstruments()) {
         lobby().addChatLine(L">Cannot start cooperative game with duplicate instruments");
         return;

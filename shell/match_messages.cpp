@@ -8,6 +8,7 @@
 #include "charts/song_folder.h"
 #include "charts/song_ini.h"
 #include "gameplay/key.h"
+#include "gameplay/match_hooks.h"
 #include "gameplay/play_resources.h"
 #include "gameplay/sound_stream.h"
 #include "gameplay/stage.h"
@@ -28,8 +29,7 @@ namespace
 {
 
 constexpr float kFullVolume = 1.0f;
-constexpr std::uint8_t kFretCount = 5;
-constexpr std::uint8_t kHighestFretEvent = 2 * kFretCount - 1;
+constexpr std::uint8_t kHighestFretEvent = kFretReleasedOffset + kFretCount - 1;
 
 // Names travel as bytes and are shown byte for byte, each byte the character of its number.
 std::wstring nameToWide(const char* name)
@@ -111,8 +111,8 @@ void onFretEvent(std::uint8_t sender, const std::uint8_t* message, MatchView& vi
     Stage* stage = otherStage(view.play, sender);
     if (value > kHighestFretEvent || stage == nullptr)
         return;
-    const bool pressed = value < kFretCount;
-    const std::size_t fret = pressed ? value : value - kFretCount;
+    const bool pressed = value < kFretReleasedOffset;
+    const std::size_t fret = pressed ? value : value - kFretReleasedOffset;
     if (fret < stage->fretKeys.size())
         stage->fretKeys[fret]->setPressed(pressed);
 }
@@ -313,7 +313,7 @@ std::wstring lobbySongText(const std::string& directory, const std::wstring& nam
 // box as it was.
 void offerSongInstruments(const std::string& directory, std::int32_t difficulty, GameLobby& lobby)
 {
-    if (difficulty < 0 || difficulty >= kDifficultyLevels)
+    if (difficulty < 0 || difficulty >= kDifficultyCount)
         return;
     Chart chart(chartPathOf(directory));
     scanAvailability(chart);

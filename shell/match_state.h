@@ -2,6 +2,7 @@
 // The game's view of a multiplayer match: the connection, the own server while hosting or
 // playing alone, who is in the lobby, who leads and which song the leader chose. Owned by
 // the game for the life of the program; main thread only.
+#include "charts/play_choices.h"
 #include "net/game_client.h"
 #include "net/protocol.h"
 #include "server/game_server.h"
@@ -13,16 +14,6 @@
 
 namespace fbz
 {
-
-// Instrument numbers of the match: what a player record and the lobby use.
-constexpr std::int32_t kGuitar = 0;
-constexpr std::int32_t kBass = 1;
-constexpr std::int32_t kNoInstrument = -1;
-constexpr std::int32_t kDifficultyLevels = 4;
-
-// Game mode numbers of the GameMode message and the lobby's mode box.
-constexpr std::int32_t kCompetitive = 0;
-constexpr std::int32_t kCooperative = 1;
 
 // The server's own id as a sender of notices.
 constexpr std::uint8_t kServerId = 0;

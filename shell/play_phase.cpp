@@ -44,8 +44,6 @@ namespace
 // Seconds a match waits for the server's go before asking again, every frame from then on.
 constexpr std::time_t kSynchResendSeconds = 10;
 constexpr double kMillisecondsPerSecond = 1000.0;
-// Highscore slots: four per instrument, guitar first.
-constexpr int kSlotsPerInstrument = 4;
 
 // What the play phase loads for one song and releases when it ends.
 struct SongSetup {
@@ -182,7 +180,7 @@ bool cooperativeSelected(Game& game)
 {
     irr::gui::IGUIComboBox* modeBox = lobby(game).modeBox();
     const wchar_t* mode = modeBox->getItem(static_cast<irr::u32>(modeBox->getSelected()));
-    return mode != nullptr && std::wcscmp(mode, L"Cooperative") == 0;
+    return mode != nullptr && std::wcscmp(mode, kGameModeNames[kCooperative]) == 0;
 }
 
 bool connectionLost(Game& game)
@@ -235,8 +233,8 @@ ScoreRecord* play(Game& game, SongSetup& setup)
 
 int highscoreSlot(const Game& game)
 {
-    const int difficulty = game.settings.difficulty;
-    return game.settings.instrument == kGuitar ? difficulty : difficulty + kSlotsPerInstrument;
+    const std::int32_t instrument = game.settings.instrument == kGuitar ? kGuitar : kBass;
+    return highscoreIndex(instrument, game.settings.difficulty);
 }
 
 // The song's name on the results screen: its folder's.
