@@ -62,6 +62,11 @@ void applyBindings(ActionInput& input, const std::uint8_t keys[kActionCount],
     }
 }
 
+void clearPresses(ActionInput& input)
+{
+    std::memset(input.pressed, 0, sizeof input.pressed);
+}
+
 ActionChange applyKeyEvent(ActionInput& input, std::uint8_t key, bool down,
                            std::uint8_t sustainedFrets)
 {

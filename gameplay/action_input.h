@@ -48,6 +48,10 @@ struct ActionInput {
 void applyBindings(ActionInput& input, const std::uint8_t keys[kActionCount],
                    const std::uint8_t joystickKeys[kActionCount]);
 
+// Forgets the presses that nothing judged (made while the pause menu was open), so none is
+// taken for a press once the song goes on; held and released states stay.
+void clearPresses(ActionInput& input);
+
 // What one input event did: the last action whose state changed (-1 for none) and, per
 // action bit, which actions changed their held state.
 struct ActionChange {

@@ -4,6 +4,7 @@
 #include "gameplay/judgement_effects.h"
 #include "gameplay/key.h"
 #include "gameplay/match_hooks.h"
+#include "gameplay/pause_menu.h"
 #include "gameplay/play_resources.h"
 #include "gameplay/stage.h"
 #include "persistence/game_settings.h"
@@ -36,8 +37,8 @@ std::uint8_t sidelessKey(irr::EKEY_CODE key)
 } // namespace
 
 InGameEventReceiver::InGameEventReceiver(PlayResources& resources, MatchHooks& match,
-                                         std::function<void()> returnToMenu)
-    : resources_(resources), match_(match), returnToMenu_(std::move(returnToMenu))
+                                         std::function<void()> leaveMatch)
+    : resources_(resources), match_(match), leaveMatch_(std::move(leaveMatch))
 {
 }
 
@@ -52,6 +53,11 @@ bool InGameEventReceiver::OnEvent(const irr::SEvent& event)
     switch (event.EventType) {
     case irr::EET_USER_EVENT:
         return onUserEvent(event.UserEvent.UserData1);
+    case irr::EET_GUI_EVENT:
+        if (event.GUIEvent.EventType == irr::gui::EGET_BUTTON_CLICKED &&
+            event.GUIEvent.Caller != nullptr)
+            return onPauseButton(event.GUIEvent.Caller->getID());
+        return false;
     case irr::EET_KEY_INPUT_EVENT: {
         const irr::EKEY_CODE key = event.KeyInput.Key;
         if (key >= irr::KEY_KEY_CODES_COUNT)
@@ -77,7 +83,50 @@ bool InGameEventReceiver::OnEvent(const irr::SEvent& event)
         return false;
     }
     showPressedFrets(change.heldChanged);
+    if (resources_.pause.menuOpen && change.lastAction != kQuit)
+        return false;
     return actOn(change.lastAction);
+}
+
+// Resume, Restart, and Quit song or Leave match.
+bool InGameEventReceiver::onPauseButton(irr::s32 id)
+{
+    SongPause& pause = resources_.pause;
+    if (!pause.menuOpen)
+        return false;
+    switch (id) {
+    case kPauseResumeId:
+        resumeSong(pause, resources_.device->getTimer()->getRealTime());
+        clearPresses(input);
+        resources_.device->getCursorControl()->setVisible(false);
+        return true;
+    case kPauseRestartId:
+        restartSong(pause);
+        resources_.songRunning = 0;
+        return true;
+    case kPauseQuitId:
+        abandonSong(pause);
+        resources_.songRunning = 0;
+        if (!resources_.canStop && leaveMatch_)
+            leaveMatch_();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void InGameEventReceiver::togglePauseMenu()
+{
+    SongPause& pause = resources_.pause;
+    irr::gui::ICursorControl* cursor = resources_.device->getCursorControl();
+    if (pause.menuOpen) {
+        resumeSong(pause, resources_.device->getTimer()->getRealTime());
+        clearPresses(input);
+        cursor->setVisible(false);
+    } else {
+        openPauseMenu(pause, resources_.canStop);
+        cursor->setVisible(true);
+    }
 }
 
 bool InGameEventReceiver::onUserEvent(irr::s32 code)
@@ -132,8 +181,8 @@ bool InGameEventReceiver::actOn(int action)
         actOnFret(action);
     else if (action == kStrum1 || action == kStrum2)
         actOnStrum(action);
-    else if (!input.pressed[kQuit] && returnToMenu_)
-        returnToMenu_(); // the quit action went up
+    else if (!input.pressed[kQuit])
+        togglePauseMenu(); // the quit action went up
     return true;
 }
 

@@ -26,16 +26,18 @@ constexpr double kScoreReportInterval = 0.05;
 class InGameEventReceiver : public irr::IEventReceiver
 {
   public:
-    // returnToMenu shows the main menu over the running song, with the mouse cursor, and
-    // makes the menu's receiver the device's receiver; it runs when the quit action goes up.
+    // The quit action going up opens the song's pause menu (resources.pause), and again
+    // resumes; leaveMatch runs when the player leaves the match from that menu.
     InGameEventReceiver(PlayResources& resources, MatchHooks& match,
-                        std::function<void()> returnToMenu);
+                        std::function<void()> leaveMatch);
 
     // Copies the key and joystick bindings of the settings.
     void applyBindings(const GameSettings& settings);
 
-    // True when the event was used: both per-frame events, and every key or joystick event
-    // that changed a bound action.
+    // True when the event was used: both per-frame events, the pause menu's buttons, and every
+    // key or joystick event that changed a bound action. While the pause menu is open the
+    // bound keys keep their held state but play nothing, and only the quit action is used:
+    // the menu's buttons get the other keys.
     bool OnEvent(const irr::SEvent& event) override;
 
     ActionInput input;
@@ -43,6 +45,8 @@ class InGameEventReceiver : public irr::IEventReceiver
 
   private:
     bool onUserEvent(irr::s32 code);
+    bool onPauseButton(irr::s32 id);
+    void togglePauseMenu();
     std::uint8_t sustainedFrets() const;
     void showPressedFrets(std::uint8_t heldChanged);
     bool actOn(int action);
@@ -51,7 +55,7 @@ class InGameEventReceiver : public irr::IEventReceiver
 
     PlayResources& resources_;
     MatchHooks& match_;
-    std::function<void()> returnToMenu_;
+    std::function<void()> leaveMatch_;
 };
 
 } // namespace fbz

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charts/play_choices.h"
+#include "gameplay/song_pause.h"
 #include "gameplay/song_timeline.h"
 
 #include <irrlicht.h>
@@ -17,6 +18,7 @@ namespace sound
 class System;
 }
 struct Chart;
+class PauseMenu;
 class Stage;
 struct SoundStream;
 struct Theme;
@@ -62,6 +64,10 @@ struct PlayResources {
     // the screen late (notes are drawn that much ahead); set by the play phase.
     double audioDelay = 0.0;
     double videoDelay = 0.0;
+    // The pause menu of the song; alone (canStop) it stops the song, in a match it does not.
+    SongPause pause;
+    bool canStop = false;
+    PauseMenu* pauseMenu = nullptr; // shows `pause` over the song; none without one
 };
 
 } // namespace fbz

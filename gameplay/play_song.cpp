@@ -5,6 +5,7 @@
 #include "gameplay/in_game_event_receiver.h"
 #include "gameplay/judgement_effects.h"
 #include "gameplay/note.h"
+#include "gameplay/pause_menu.h"
 #include "gameplay/play_resources.h"
 #include "gameplay/song_timing.h"
 #include "gameplay/sound_stream.h"
@@ -23,6 +24,21 @@ namespace
 constexpr irr::u32 kDefaultBackground = 0x96000000;
 // Exit code of the process when the window closes during the lead-in.
 constexpr int kClosedDuringLeadIn = 1;
+
+// What a frame does besides drawing.
+enum class FramePass {
+    Judge,   // the judgement passes and both per-frame events
+    Wait,    // both per-frame events, no judgement: waiting for the other players
+    Stopped, // the network event alone: the song stands still under its pause menu
+};
+
+// The four stems of a song, paused and resumed together.
+struct SongStems {
+    SoundStream* player = nullptr;
+    SoundStream* song = nullptr;
+    SoundStream* other = nullptr;
+    SoundStream* drums = nullptr;
+};
 
 // The note source of a song and the walk over it.
 struct NoteRelease {
@@ -125,9 +141,9 @@ void drawStageView(PlayResources& resources, Stage& stage)
     resources.driver->setViewPort(stage.viewRect);
 }
 
-// One frame: background, the two per-frame events, the judgement passes (not while
-// waiting for the other players), then each highway's score display before its 3D view.
-void renderFrame(PlayResources& resources, bool judge)
+// One frame: background, the per-frame events, the judgement passes (not while waiting for
+// the other players or standing still), then each highway's score display before its 3D view.
+void renderFrame(PlayResources& resources, FramePass pass)
 {
     irr::video::IVideoDriver* driver = resources.driver;
     const irr::video::SColor background =
@@ -136,11 +152,12 @@ void renderFrame(PlayResources& resources, bool judge)
     driver->beginScene(true, true, background);
     for (const BackgroundImage& image : resources.backgroundImages)
         driver->draw2DImage(image.texture, irr::core::position2d<irr::s32>(image.x, image.y));
-    postUserEvent(resources.device, kSustainTick);
+    if (pass != FramePass::Stopped)
+        postUserEvent(resources.device, kSustainTick);
     postUserEvent(resources.device, kNetworkTick);
 
     Stage& local = *resources.localStage;
-    if (judge) {
+    if (pass == FramePass::Judge) {
         missPass(local, resources.playerStem);
         if (resources.showOthers) {
             for (auto& [id, stage] : resources.otherStages)
@@ -157,6 +174,8 @@ void renderFrame(PlayResources& resources, bool judge)
     resources.sceneManager->drawAll();
     driver->setViewPort(
         irr::core::rect<irr::s32>(0, 0, resources.screenWidth, resources.screenHeight));
+    if (resources.pauseMenu)
+        resources.pauseMenu->follow();
     resources.guiEnvironment->drawAll();
     driver->endScene();
 }
@@ -172,7 +191,7 @@ void waitForSlowerPlayers(PlayResources& resources, const Chart& chart, const So
         const irr::u32 start = timer->getTime();
         // Window messages are not pumped here; the timer is advanced by hand instead.
         while (static_cast<irr::u32>(timer->getTime() - start) / 1000.0 < wait) {
-            renderFrame(resources, false);
+            renderFrame(resources, FramePass::Wait);
             timer->tick();
         }
     }
@@ -185,7 +204,41 @@ void noteTimeline(PlayResources& resources, double songSeconds)
     noteFrame(resources.timeline, resources.localStage->highway.score, songSeconds);
 }
 
-void leadIn(PlayResources& resources, Chart& chart, SongTiming& timing, NoteRelease& release)
+void pauseStems(const SongStems& stems, bool paused)
+{
+    for (SoundStream* stem : {stems.player, stems.song, stems.other, stems.drums}) {
+        if (stem && stem->sound)
+            stem->channel.setPaused(paused);
+    }
+}
+
+// While the song stands still under its pause menu: the engine timer stops (the notes'
+// movement, the lead-in clock and the clock's correction read it) and the stems pause, so
+// the clock, the notes and the audio go on together from where they stopped once the
+// count-in after Resume has run. Frames are drawn without judgement meanwhile. False when
+// the window closes.
+bool holdWhilePaused(PlayResources& resources, const SongStems& stems)
+{
+    irr::ITimer* timer = resources.device->getTimer();
+    timer->stop();
+    pauseStems(stems, true);
+    bool open = true;
+    while (resources.pause.stopped && resources.songRunning) {
+        if (!resources.device->run()) {
+            open = false;
+            break;
+        }
+        resources.soundSystem->update();
+        renderFrame(resources, FramePass::Stopped);
+        finishCountIn(resources.pause, timer->getRealTime());
+    }
+    timer->start();
+    pauseStems(stems, false);
+    return open;
+}
+
+void leadIn(PlayResources& resources, Chart& chart, SongTiming& timing, NoteRelease& release,
+            const SongStems& stems)
 {
     const float leadInStart = static_cast<float>(timerSeconds(resources.device));
     // Song time begins when the lead-in has run the travel time of the first tempo; tempo
@@ -193,6 +246,11 @@ void leadIn(PlayResources& resources, Chart& chart, SongTiming& timing, NoteRele
     // time of the song is not taken before the audio has reached it.
     const double leadInLength = timing.travelTime;
     while (resources.songRunning) {
+        if (resources.pause.stopped) {
+            if (!holdWhilePaused(resources, stems))
+                std::exit(kClosedDuringLeadIn);
+            continue;
+        }
         if (!resources.device->run())
             std::exit(kClosedDuringLeadIn);
         resources.soundSystem->update();
@@ -200,7 +258,7 @@ void leadIn(PlayResources& resources, Chart& chart, SongTiming& timing, NoteRele
         advanceSong(resources, chart, timing, leadInLength);
         releaseDueNotes(resources, chart, timing, release);
         keepHighwaysOnTime(resources, timing);
-        renderFrame(resources, true);
+        renderFrame(resources, FramePass::Judge);
         noteTimeline(resources, resources.songClock - leadInLength);
         if (timing.tickPosition >= timing.leadTicks)
             break;
@@ -244,12 +302,17 @@ bool isPlaying(const SoundStream* stem)
 }
 
 void playToTheEnd(PlayResources& resources, Chart& chart, SongTiming& timing, NoteRelease& release,
-                  SoundStream* stem)
+                  SoundStream* stem, const SongStems& stems)
 {
     irr::ITimer* timer = resources.device->getTimer();
     const double audioOffset = resources.songClock;
     irr::u32 lastTimer = timer->getTime();
     while (isPlaying(stem) && resources.songRunning) {
+        if (resources.pause.stopped) {
+            if (!holdWhilePaused(resources, stems))
+                break;
+            continue;
+        }
         resources.soundSystem->update();
         unsigned position = 0;
         if (stem->sound)
@@ -263,7 +326,7 @@ void playToTheEnd(PlayResources& resources, Chart& chart, SongTiming& timing, No
         keepHighwaysOnTime(resources, timing);
         if (!resources.device->run())
             break;
-        renderFrame(resources, true);
+        renderFrame(resources, FramePass::Judge);
         noteTimeline(resources, resources.songClock - audioOffset);
     }
 }
@@ -300,6 +363,8 @@ ScoreRecord* playSong(bool cooperative, PlayResources& resources, bool connected
     resources.songClock = 0.0;
     resources.cooperative = cooperative ? 1 : 0;
     startTimeline(resources.timeline);
+    resources.pause = SongPause{};
+    const SongStems stems{playerStem, songStream, otherStem, drumStream};
 
     SongTiming timing = startTiming(chart.tempoMap, speedMultiplier, chart.ticksPerBeat);
     resources.speedMultiplier = timing.speedMultiplier;
@@ -321,11 +386,11 @@ ScoreRecord* playSong(bool cooperative, PlayResources& resources, bool connected
     }
 
     waitForSlowerPlayers(resources, chart, timing);
-    leadIn(resources, chart, timing, release);
+    leadIn(resources, chart, timing, release, stems);
     if (!startStems(clockStem, playerStem, songStream, otherStem, drumStream))
         return nullptr;
     startAudioTicks(timing);
-    playToTheEnd(resources, chart, timing, release, clockStem);
+    playToTheEnd(resources, chart, timing, release, clockStem, stems);
 
     resources.driver->setViewPort(
         irr::core::rect<irr::s32>(0, 0, resources.screenWidth, resources.screenHeight));

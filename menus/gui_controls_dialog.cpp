@@ -1,5 +1,7 @@
 #include "menus/gui_controls_dialog.h"
 
+#include "menus/key_names.h"
+
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -19,6 +21,9 @@ constexpr irr::s32 kFirstBoxTop = 30;
 constexpr irr::s32 kRowStep = 20;
 constexpr irr::s32 kLabelDrop = 2; // a label sits 2 pixels below its box
 constexpr irr::s32 kRowHeight = 18;
+// The binding's name, right of its box.
+constexpr irr::s32 kNameLeft = 162;
+constexpr irr::s32 kNameRight = 268;
 // The engine reports the state of 32 buttons of a joystick.
 constexpr irr::u32 kVisibleJoystickButtons = 32;
 
@@ -77,6 +82,9 @@ GUIControlsDialog::GUIControlsDialog(irr::gui::IGUIEnvironment* environment,
         // The player cannot type into a box; a click still focuses it and starts a capture.
         box->setEnabled(false);
         boxes_[row] = box;
+        names_[row] = environment->addStaticText(
+            L"", recti(kNameLeft, top + kLabelDrop, kNameRight, top + kLabelDrop + kRowHeight),
+            false, false, this, -1);
     }
     setButton_ = environment->addButton(recti(10, 195, 85, 215), this, -1, L"Set");
     setVisible(false);
@@ -89,8 +97,26 @@ void GUIControlsDialog::setSettings(GameSettings* settings)
     settings_ = settings;
     if (settings_ == nullptr)
         return;
-    for (std::size_t i = 0; i < kBindingCount; ++i)
+    for (std::size_t i = 0; i < kBindingCount; ++i) {
         boxes_[i]->setText(decimal(settings_->keys[i]).c_str());
+        kinds_[i] = Captured::Key;
+        showName(i);
+    }
+}
+
+// A box waiting for its key has no name yet; a box typed into by hand shows the key its
+// number stands for.
+void GUIControlsDialog::showName(std::size_t row)
+{
+    const wchar_t* text = boxes_[row]->getText();
+    if (captureTarget_ == boxes_[row] && capturing_) {
+        names_[row]->setText(L"");
+        return;
+    }
+    const std::uint8_t value = bindingFromText(text);
+    names_[row]->setText(
+        (kinds_[row] == Captured::JoystickButton ? joystickButtonName(value) : keyName(value))
+            .c_str());
 }
 
 void GUIControlsDialog::storeBindings()
@@ -99,8 +125,15 @@ void GUIControlsDialog::storeBindings()
         std::fputs("ERROR: game settings struct not initialized\n", stdout);
         return;
     }
-    for (std::size_t i = 0; i < kBindingCount; ++i)
-        settings_->keys[i] = bindingFromText(boxes_[i]->getText());
+    // A joystick button is the action's joystick binding: as a key code it would bind some
+    // other key and lose the action's own.
+    for (std::size_t i = 0; i < kBindingCount; ++i) {
+        const std::uint8_t value = bindingFromText(boxes_[i]->getText());
+        if (kinds_[i] == Captured::JoystickButton)
+            settings_->joystickKeys[i] = value;
+        else
+            settings_->keys[i] = value;
+    }
 }
 
 void GUIControlsDialog::draw()
@@ -156,20 +189,31 @@ void GUIControlsDialog::capture(irr::gui::IGUIEditBox* box)
     captureTarget_ = box;
     capturing_ = true;
     box->setText(kPressKey);
+    for (std::size_t row = 0; row < kBindingCount; ++row) {
+        if (boxes_[row] == box)
+            names_[row]->setText(L"");
+    }
 }
 
-void GUIControlsDialog::finishCapture(irr::u32 code)
+void GUIControlsDialog::finishCapture(irr::u32 code, Captured kind)
 {
-    if (captureTarget_ != nullptr)
-        captureTarget_->setText(decimal(code).c_str());
     capturing_ = false;
+    if (captureTarget_ == nullptr)
+        return;
+    captureTarget_->setText(decimal(code).c_str());
+    for (std::size_t row = 0; row < kBindingCount; ++row) {
+        if (boxes_[row] == captureTarget_) {
+            kinds_[row] = kind;
+            showName(row);
+        }
+    }
 }
 
 bool GUIControlsDialog::onKey(const irr::SEvent::SKeyInput& key)
 {
     // The key-down ends the capture, so the key-up that follows changes nothing.
     if (capturing_ && key.PressedDown)
-        finishCapture(static_cast<irr::u32>(key.Key));
+        finishCapture(static_cast<irr::u32>(key.Key), Captured::Key);
     return true;
 }
 
@@ -179,7 +223,7 @@ bool GUIControlsDialog::onJoystick(const irr::SEvent::SJoystickEvent& joystick)
     for (irr::u32 button = 0; button < count && button < kVisibleJoystickButtons; ++button) {
         if (joystick.IsButtonPressed(button)) {
             std::fputs("test\n", stdout);
-            finishCapture(button);
+            finishCapture(button, Captured::JoystickButton);
             return true;
         }
     }

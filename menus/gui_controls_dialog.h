@@ -1,7 +1,9 @@
 #pragma once
 // The controls dialog: eight boxes with the keyboard bindings of the game (five frets, two
-// strums, stop) as decimal key codes. Clicking a box makes it wait for a key or joystick
-// button ("<press key>"); "Set" stores the eight numbers into the settings and closes it.
+// strums, stop) as decimal key codes, each with the name of its binding beside it. Clicking a
+// box makes it wait for a key or joystick button ("<press key>"); "Set" stores the eight
+// numbers into the settings (a captured joystick button as the action's joystick binding)
+// and closes it.
 #include "menus/dialog_frame.h"
 #include "persistence/game_settings.h"
 
@@ -30,8 +32,9 @@ class GUIControlsDialog : public irr::gui::IGUIElement
     // settings it prints the error line and changes nothing.
     void storeBindings();
 
-    // The box of binding `index` (0 fret 1 ... 7 stop).
+    // The box of binding `index` (0 fret 1 ... 7 stop) and the name beside it.
     irr::gui::IGUIEditBox* box(std::size_t index) const { return boxes_[index]; }
+    irr::gui::IGUIStaticText* name(std::size_t index) const { return names_[index]; }
     irr::gui::IGUIButton* setButton() const { return setButton_; }
     bool capturing() const { return capturing_; }
 
@@ -41,13 +44,18 @@ class GUIControlsDialog : public irr::gui::IGUIElement
     // True when a pressed button was captured.
     bool onJoystick(const irr::SEvent::SJoystickEvent& joystick);
     void capture(irr::gui::IGUIEditBox* box);
-    void finishCapture(irr::u32 code);
+    // What a box holds: a key code, or a joystick button the capture took.
+    enum class Captured { Key, JoystickButton };
+    void finishCapture(irr::u32 code, Captured kind);
+    void showName(std::size_t row);
     bool passOn(const irr::SEvent& event);
 
     DialogDrag drag_;
     bool capturing_ = false;
     irr::gui::IGUIEditBox* captureTarget_ = nullptr;
     std::array<irr::gui::IGUIEditBox*, kBindingCount> boxes_ = {};
+    std::array<irr::gui::IGUIStaticText*, kBindingCount> names_ = {};
+    std::array<Captured, kBindingCount> kinds_ = {};
     irr::gui::IGUIButton* setButton_ = nullptr;
     GameSettings* settings_ = nullptr;
 };

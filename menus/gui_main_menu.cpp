@@ -198,6 +198,11 @@ void GUIMainMenu::continueFromResults()
     const SongResults* results = resultsScreen_->results();
     if (results != nullptr && results->inMatch)
         return;
+    reopenSongChooser();
+}
+
+void GUIMainMenu::reopenSongChooser()
+{
     songChooser_->refreshSongInfo();
     songChooser_->setVisible(false);
     toggleSongChooser();

@@ -42,6 +42,9 @@ class GUIMainMenu : public irr::gui::IGUIElement
 
     // Copies the controls into the settings.
     void applyToSettings();
+    // The song chooser of single play again, its song still selected and its best scores
+    // as they are now: after the results of a song alone, or after quitting it.
+    void reopenSongChooser();
     // Sets the controls from the settings (the reverse), raising no change events.
     void loadSettingsIntoMenu();
 

@@ -12,6 +12,7 @@
 #include "charts/song_ini.h"
 #include "gameplay/hit_timing.h"
 #include "gameplay/in_game_event_receiver.h"
+#include "gameplay/pause_menu.h"
 #include "gameplay/play_resources.h"
 #include "gameplay/play_setup.h"
 #include "gameplay/play_song.h"
@@ -22,6 +23,7 @@
 #include "menus/gui_dir_open_dialog.h"
 #include "menus/gui_main_menu.h"
 #include "menus/gui_results_screen.h"
+#include "menus/menu_command.h"
 #include "menus/song_results.h"
 #include "net/messages.h"
 #include "persistence/code_page_text.h"
@@ -152,13 +154,12 @@ void returnToAppDirectory(Game& game)
 }
 
 // The receiver of the last song is replaced here; it was kept so that Escape could return
-// to its song.
+// to its song. Leaving the match from the song's menu leaves it as the lobby's Quit does.
 void createInGameReceiver(Game& game)
 {
     delete game.inGameReceiver;
     auto* receiver = new InGameEventReceiver(*game.playResources, *game.matchHooks, [&game] {
-        game.mainMenu->setVisible(true);
-        installMainReceiver(game);
+        game.mainReceiver->OnEvent(menuCommandEvent(MenuCommand::LeaveLobby));
     });
     receiver->applyBindings(game.settings);
     game.inGameReceiver = receiver;
@@ -218,16 +219,32 @@ void hideMenu(Game& game)
         game.guiEnvironment->removeFocus(focus);
 }
 
+// Single play is a match on the own one-slot server; anything else is a match with others.
+bool playingAlone(const MatchState& state)
+{
+    return state.server && state.server->name() == kSinglePlayerServerName;
+}
+
+// The song with its pause menu over it: alone the menu stops the song, in a match it runs on.
 ScoreRecord* play(Game& game, SongSetup& setup)
 {
+    PlayResources& resources = *game.playResources;
+    resources.canStop = playingAlone(match(game));
+    auto* pauseMenu =
+        new PauseMenu(game.guiEnvironment, game.guiEnvironment->getRootGUIElement(),
+                      resources.canStop, resources.pause, resources.font, game.device->getTimer());
+    resources.pauseMenu = pauseMenu;
     game.playing = true;
     game.playResources->audioDelay = game.settings.audioDelayMs / kMillisecondsPerSecond;
     game.playResources->videoDelay = game.settings.videoDelayMs / kMillisecondsPerSecond;
     ScoreRecord* result =
-        playSong(setup.cooperative, *game.playResources, match(game).connected != 0,
+        playSong(setup.cooperative, resources, match(game).connected != 0,
                  game.settings.showPlayer2 > 0, *setup.chart, setup.song.get(), setup.playerStem,
                  setup.otherStem, setup.drums.get(), game.settings.speedMultiplier);
     game.playing = false;
+    resources.pauseMenu = nullptr;
+    pauseMenu->remove();
+    pauseMenu->drop();
     return result;
 }
 
@@ -243,12 +260,6 @@ std::wstring songTitle(const SongSetup& setup)
     const std::string directory = setup.directory;
     const std::size_t slash = directory.rfind('/');
     return toWide((slash == std::string::npos ? directory : directory.substr(slash + 1)).c_str());
-}
-
-// Single play is a match on the own one-slot server; anything else is a match with others.
-bool playingAlone(const MatchState& state)
-{
-    return state.server && state.server->name() == kSinglePlayerServerName;
 }
 
 // Everybody the song is played with, the local player first, before any report can arrive.
@@ -326,6 +337,14 @@ void reportResult(Game& game, const SongSetup& setup, const ScoreRecord& result)
     reportHitTiming(game);
 }
 
+// A song quit or a match left from the song's menu keeps nothing and shows no results: alone
+// the song chooser opens again; after leaving a match, the menu.
+void abandonResult(Game& game)
+{
+    if (playingAlone(match(game)))
+        game.mainMenu->reopenSongChooser();
+}
+
 void tearDown(Game& game)
 {
     game.playResources->songRunning = 1;
@@ -354,31 +373,41 @@ int runPlayPhase(Game& game)
     copyToField(setup.directory, game.settings.songDirectory, sizeof(game.settings.songDirectory));
     clampVolume(game);
     takeInstrumentAndDifficulty(game);
-    if (!loadChart(game, setup))
-        return endBeforePlaying(game);
-    game.mainMenu->songChooser()->stopPreview();
-    openStems(game, setup);
-    returnToAppDirectory(game);
-    createInGameReceiver(game);
-    buildHighways(game);
-    installInGameReceiver(game);
-    setup.cooperative = cooperativeSelected(game);
-    sendSynchStart(game);
-    if (!waitForStart(game)) {
+    // Restart plays the song again from its chart and stems, as a new song.
+    for (;;) {
+        if (!loadChart(game, setup))
+            return endBeforePlaying(game);
+        game.mainMenu->songChooser()->stopPreview();
+        openStems(game, setup);
+        returnToAppDirectory(game);
+        createInGameReceiver(game);
+        buildHighways(game);
+        installInGameReceiver(game);
+        setup.cooperative = cooperativeSelected(game);
+        sendSynchStart(game);
+        if (!waitForStart(game)) {
+            tearDown(game);
+            return 0;
+        }
+        hideMenu(game);
+        startResults(game, setup);
+        sendWatchPlay(game, true);
+        ScoreRecord* result = play(game, setup);
+        sendWatchPlay(game, false);
+        const SongPause pause = game.playResources->pause;
+        if (result != nullptr && pause.restart && !pause.abandoned) {
+            tearDown(game);
+            continue;
+        }
+        if (pause.abandoned)
+            abandonResult(game);
+        else if (result != nullptr)
+            reportResult(game, setup, *result);
+        else
+            lobby(game).addChatLine(L"An error occured while trying to play.");
         tearDown(game);
-        return 0;
+        return 1;
     }
-    hideMenu(game);
-    startResults(game, setup);
-    sendWatchPlay(game, true);
-    ScoreRecord* result = play(game, setup);
-    sendWatchPlay(game, false);
-    if (result != nullptr)
-        reportResult(game, setup, *result);
-    else
-        lobby(game).addChatLine(L"An error occured while trying to play.");
-    tearDown(game);
-    return 1;
 }
 
 } // namespace fbz

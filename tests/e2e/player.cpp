@@ -161,6 +161,10 @@ void Player::startStrumming()
             std::this_thread::sleep_for(kPoll);
         strummer.key("F1", true);
         while (strumming_) {
+            if (strumsHeld_) {
+                std::this_thread::sleep_for(kPoll);
+                continue;
+            }
             strummer.key("Return", true);
             std::this_thread::sleep_for(kStrumDown);
             strummer.key("Return", false);

@@ -53,6 +53,9 @@ class Player
     // song of green notes is hit (extra strums only break the streak).
     void startStrumming();
     void stopStrumming();
+    // While held, the strums rest and the fret stays down, as a player's hands wait in a
+    // pause.
+    void holdStrums(bool held) { strumsHeld_ = held; }
     // Closes the window as a window manager does; the game's exit code.
     int close(int timeoutSeconds);
     bool picture(const std::string& name);
@@ -68,6 +71,7 @@ class Player
     unsigned long panelColor_ = 0;
     unsigned long backgroundAtChooser_ = 0; // the menu's background where the chooser opens
     std::atomic<bool> strumming_{false};
+    std::atomic<bool> strumsHeld_{false};
     std::thread strummer_;
 };
 

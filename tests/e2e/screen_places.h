@@ -26,6 +26,11 @@ constexpr Place kChooserCaption = kChooser.caption;
 constexpr Place kChooserLevelBox = kChooser.levelBox;
 constexpr Place kChooserInstrumentBox = kChooser.instrumentBox;
 
+// The pause menu of a song alone, centred: 240 x 160, its buttons 180 x 28, 38 apart from
+// 40 below its top.
+constexpr Place kPauseResumeButton{kScreenWidth / 2, (kScreenHeight - 160) / 2 + 54};
+constexpr Place kPauseQuitSongButton{kScreenWidth / 2, (kScreenHeight - 160) / 2 + 54 + 2 * 38};
+
 // The server list at (W/2 - 200, H/2 - 150)-(W/2 + 200, H/2 + 150).
 constexpr int kServerListLeft = kScreenWidth / 2 - 200;
 constexpr int kServerListTop = kScreenHeight / 2 - 150;

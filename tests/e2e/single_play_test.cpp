@@ -20,6 +20,10 @@ namespace
 constexpr int kMenuSeconds = 60;
 constexpr int kSongSeconds = 90;
 constexpr int kExitSeconds = 30;
+// The pause comes a few notes into the song; the count-in after Resume takes 1.5 s.
+constexpr auto kIntoTheSong = std::chrono::seconds(4);
+constexpr auto kSettle = std::chrono::milliseconds(500);
+constexpr auto kCountIn = std::chrono::milliseconds(1600);
 // The results screen takes no strum or Return in its first second.
 constexpr auto kResultsGrace = std::chrono::milliseconds(1500);
 
@@ -155,6 +159,83 @@ TEST(SinglePlay, WithoutASoundDeviceTheSongPlaysSilentlyToItsEndAndStoresItsHigh
     EXPECT_NE(player.folder.read("stdout.txt").find("Accuracy: 100"), std::string::npos)
         << "every note is hit on time: " << player.folder.read("stdout.txt");
     EXPECT_TRUE(player.waitForResults(kMenuSeconds));
+}
+
+// A song long enough to pause in: sixteen green notes over ten seconds.
+SongPlan pausingSong()
+{
+    SongPlan plan;
+    plan.notes = 16;
+    plan.stemSeconds = 10.0;
+    return plan;
+}
+
+// Plays the song alone with the strummer's hands, pausing once `pauseAfter` into it when
+// given; the stored best score.
+int playAlone(bool pause, std::vector<unsigned long>* first = nullptr,
+              std::vector<unsigned long>* second = nullptr)
+{
+    Player player;
+    player.folder.addSong("Green Notes", pausingSong());
+    const int port = freePort();
+    player.folder.writeConfig(
+        [port](GameSettings& settings) { settings.port = static_cast<std::uint32_t>(port); });
+    if (!player.start())
+        return -1;
+    player.clickAndSee(kSingleplayerButton, kChooserCaption);
+    player.chooseSong();
+    player.startStrumming();
+    if (pause) {
+        std::this_thread::sleep_for(kIntoTheSong);
+        player.holdStrums(true);
+        player.hands->tap("Escape");
+        std::this_thread::sleep_for(kSettle);
+        *first = player.hands->region(0, 0, kScreenWidth, kScreenHeight);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        *second = player.hands->region(0, 0, kScreenWidth, kScreenHeight);
+        player.picture("pause_menu.png");
+        player.hands->tap("Escape"); // Resume, after the count-in
+        std::this_thread::sleep_for(kCountIn);
+        player.holdStrums(false);
+    }
+    waitForHighscore(player.folder, "guit_very_easy", kSongSeconds);
+    player.stopStrumming();
+    return player.folder.highscore("guit_very_easy");
+}
+
+TEST(SinglePlay, EscapePausesTheSongAndResumeScoresAsWithoutThePause)
+{
+    std::vector<unsigned long> first, second;
+    const int paused = playAlone(true, &first, &second);
+    const int unpaused = playAlone(false);
+    ASSERT_GT(unpaused, 0);
+    ASSERT_FALSE(first.empty());
+    EXPECT_TRUE(first == second) << "two pictures a second apart differ: the song moved";
+    EXPECT_NEAR(paused, unpaused, unpaused * 0.02);
+}
+
+TEST(SinglePlay, QuitSongReturnsToTheChooserAndStoresNothing)
+{
+    Player player;
+    player.folder.addSong("Green Notes", pausingSong());
+    const int port = freePort();
+    player.folder.writeConfig(
+        [port](GameSettings& settings) { settings.port = static_cast<std::uint32_t>(port); });
+    ASSERT_TRUE(player.start()) << player.folder.read("error.log");
+    ASSERT_TRUE(player.clickAndSee(kSingleplayerButton, kChooserCaption));
+    player.chooseSong();
+    player.startStrumming();
+    std::this_thread::sleep_for(kIntoTheSong);
+    player.stopStrumming();
+    player.hands->tap("Escape");
+    std::this_thread::sleep_for(kSettle);
+    player.click(kPauseQuitSongButton);
+    EXPECT_TRUE(player.waitForMenu(kMenuSeconds));
+    std::this_thread::sleep_for(kSettle);
+    EXPECT_TRUE(player.chooserShown());
+    EXPECT_FALSE(player.resultsShown());
+    EXPECT_EQ(player.folder.highscore("guit_very_easy"), 0) << player.folder.read("song_db.xml");
+    EXPECT_EQ(player.close(kExitSeconds), 0) << player.folder.read("error.log");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "gameplay/in_game_event_receiver.h"
 #include "gameplay/key.h"
 #include "gameplay/note.h"
+#include "gameplay/pause_menu.h"
 #include "gameplay/score.h"
 #include "persistence/game_settings.h"
 #include "tests/harness/play_harness.h"
@@ -18,11 +19,7 @@ using test::PlayHarness;
 class InputReceiver : public ::testing::Test
 {
   protected:
-    InputReceiver()
-        : receiver(harness.resources, harness.match, [this] {
-              ++handOvers;
-              harness.device->getCursorControl()->setVisible(true);
-          })
+    InputReceiver() : receiver(harness.resources, harness.match, [this] { ++matchLeaves; })
     {
         stage = &harness.addLocalStage(0);
     }
@@ -62,7 +59,7 @@ class InputReceiver : public ::testing::Test
     PlayHarness harness;
     InGameEventReceiver receiver;
     Stage* stage = nullptr;
-    int handOvers = 0;
+    int matchLeaves = 0;
 };
 
 TEST_F(InputReceiver, HeldF1WithKeyRepeatIsOnePress)
@@ -94,15 +91,84 @@ TEST_F(InputReceiver, UnboundKeysAndOtherEventsAreLeftToTheGui)
     EXPECT_FALSE(user(5)) << "menu commands are not the song's";
 }
 
-TEST_F(InputReceiver, EscapeHandsBackToTheMenuWhenReleased)
+// A click of the pause menu's button `id` as it reaches the receiver from the GUI root.
+bool clickPauseButton(PlayHarness& harness, InGameEventReceiver& receiver, irr::s32 id)
 {
+    irr::gui::IGUIButton* button =
+        harness.device->getGUIEnvironment()->addButton(irr::core::recti(0, 0, 10, 10), nullptr, id);
+    irr::SEvent event{};
+    event.EventType = irr::EET_GUI_EVENT;
+    event.GUIEvent.EventType = irr::gui::EGET_BUTTON_CLICKED;
+    event.GUIEvent.Caller = button;
+    const bool used = receiver.OnEvent(event);
+    button->remove();
+    return used;
+}
+
+TEST_F(InputReceiver, EscapeOpensThePauseMenuWhenReleasedAndAgainResumes)
+{
+    harness.resources.canStop = true;
     harness.device->getCursorControl()->setVisible(false);
     EXPECT_TRUE(key(irr::KEY_ESCAPE, true));
-    EXPECT_EQ(handOvers, 0) << "pressing Escape does nothing yet";
+    EXPECT_FALSE(harness.resources.pause.menuOpen) << "pressing Escape does nothing yet";
     EXPECT_FALSE(harness.device->getCursorControl()->isVisible());
     EXPECT_TRUE(key(irr::KEY_ESCAPE, false));
-    EXPECT_EQ(handOvers, 1);
+    EXPECT_TRUE(harness.resources.pause.menuOpen);
+    EXPECT_TRUE(harness.resources.pause.stopped);
     EXPECT_TRUE(harness.device->getCursorControl()->isVisible());
+    key(irr::KEY_ESCAPE, true);
+    key(irr::KEY_ESCAPE, false);
+    EXPECT_FALSE(harness.resources.pause.menuOpen);
+    EXPECT_TRUE(harness.resources.pause.countingIn) << "the song goes on after its count-in";
+    EXPECT_FALSE(harness.device->getCursorControl()->isVisible());
+}
+
+TEST_F(InputReceiver, WhileThePauseMenuIsOpenKeysPlayNothingButKeepTheirState)
+{
+    harness.resources.canStop = true;
+    place(0, kStrikeDepth, 0);
+    key(irr::KEY_ESCAPE, true);
+    key(irr::KEY_ESCAPE, false);
+    EXPECT_FALSE(key(irr::KEY_F1, true)) << "the menu's buttons get the key";
+    EXPECT_FALSE(key(irr::KEY_RETURN, true));
+    EXPECT_EQ(int{stage->highway.score.hits}, 0);
+    EXPECT_TRUE(stage->fretKeys[0]->pressed()) << "the fret is held all the same";
+    key(irr::KEY_RETURN, false);
+    EXPECT_TRUE(clickPauseButton(harness, receiver, kPauseResumeId));
+    EXPECT_EQ(receiver.input.pressed[0], 0) << "a press made in the menu is no press after it";
+    EXPECT_EQ(receiver.input.held[0], 1);
+    key(irr::KEY_F1, false); // the key-up reaches the held fret: nothing sticks
+    EXPECT_EQ(receiver.input.held[0], 0);
+}
+
+TEST_F(InputReceiver, ThePauseMenusButtonsRestartQuitOrLeave)
+{
+    const struct {
+        bool alone;
+        irr::s32 button;
+        bool restart, abandoned;
+        int leaves;
+    } cases[] = {
+        {true, kPauseRestartId, true, false, 0},
+        {true, kPauseQuitId, false, true, 0},
+        {false, kPauseQuitId, false, true, 1}, // "Leave match"
+    };
+    for (const auto& c : cases) {
+        harness.resources.pause = SongPause{};
+        harness.resources.songRunning = 1;
+        harness.resources.canStop = c.alone;
+        matchLeaves = 0;
+        EXPECT_FALSE(clickPauseButton(harness, receiver, c.button))
+            << "no menu open: not its button";
+        key(irr::KEY_ESCAPE, true);
+        key(irr::KEY_ESCAPE, false);
+        EXPECT_EQ(harness.resources.pause.stopped, c.alone) << "a match runs on";
+        EXPECT_TRUE(clickPauseButton(harness, receiver, c.button));
+        EXPECT_EQ(harness.resources.pause.restart, c.restart);
+        EXPECT_EQ(harness.resources.pause.abandoned, c.abandoned);
+        EXPECT_EQ(harness.resources.songRunning, 0);
+        EXPECT_EQ(matchLeaves, c.leaves);
+    }
 }
 
 TEST_F(InputReceiver, EachStrumGoingDownIsJudgedOnceUntilAStrumGoesUp)

@@ -23,6 +23,9 @@ class PlayHarness::ScriptReceiver : public irr::IEventReceiver
     {
         if (event.EventType == irr::EET_USER_EVENT && event.UserEvent.UserData1 == kSustainTick)
             harness_.tick();
+        if (event.EventType == irr::EET_USER_EVENT && event.UserEvent.UserData1 == kNetworkTick &&
+            harness_.onEveryFrame)
+            harness_.onEveryFrame(harness_);
         return harness_.receiver ? harness_.receiver->OnEvent(event) : false;
     }
 
@@ -178,10 +181,7 @@ ScoreRecord* PlayHarness::play(Chart& chart, double speedMultiplier, bool cooper
                                bool connected, bool showPlayer2)
 {
     match.isConnected = connected;
-    receiver = std::make_unique<InGameEventReceiver>(resources, match, [this] {
-        ++menuHandOvers;
-        device->getCursorControl()->setVisible(true);
-    });
+    receiver = std::make_unique<InGameEventReceiver>(resources, match, [this] { ++matchLeaves; });
     device->setEventReceiver(scriptReceiver_.get());
     nextKey_ = 0;
     frames.clear();

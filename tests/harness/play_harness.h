@@ -94,6 +94,8 @@ class PlayHarness
     std::vector<ScriptedKey> script;
     // Runs at every sustain tick of the song, before the scripted keys of that frame.
     std::function<void(PlayHarness&)> onFrame;
+    // Runs at every frame's network tick, also while the song stands still under its menu.
+    std::function<void(PlayHarness&)> onEveryFrame;
 
     irr::IrrlichtDevice* device = nullptr;
     Theme theme;
@@ -108,7 +110,7 @@ class PlayHarness
     // strike line when the strum was posted, less how late the frame posted it (0 when the
     // highway and the song clock agree; positive when the note had not arrived yet).
     std::vector<double> strumOffsets;
-    int menuHandOvers = 0;
+    int matchLeaves = 0;          // "Leave match" chosen in the song's menu
     double audioStartClock = 0.0; // songClock when the audio started
     bool audioRunning = false;
 

@@ -49,6 +49,46 @@ TEST_F(ControlsDialog, OpeningShowsTheCurrentCodes)
     EXPECT_EQ(std::wstring(dialog->getText()), L"Controls");
 }
 
+TEST_F(ControlsDialog, EveryBoxHasItsBindingsNameBesideIt)
+{
+    const wchar_t* names[] = {L"F1", L"F2", L"F3", L"F4", L"F5", L"Return", L"Shift", L"Escape"};
+    for (std::size_t row = 0; row < kBindingCount; ++row) {
+        EXPECT_EQ(std::wstring(dialog->name(row)->getText()), names[row]) << row;
+        EXPECT_TRUE(
+            dialog->getAbsolutePosition().isRectCollided(dialog->name(row)->getAbsolutePosition()))
+            << "inside the dialog";
+    }
+}
+
+TEST_F(ControlsDialog, TheNameFollowsTheCapture)
+{
+    input->click(dialog->box(0));
+    EXPECT_EQ(std::wstring(dialog->name(0)->getText()), L"");
+    input->key(irr::KEY_KEY_A, true);
+    EXPECT_EQ(std::wstring(dialog->name(0)->getText()), L"A");
+    input->click(dialog->box(6));
+    input->key(irr::KEY_RSHIFT, true);
+    EXPECT_EQ(std::wstring(dialog->name(6)->getText()), L"Right Shift");
+    EXPECT_EQ(shown(6), L"161");
+}
+
+TEST_F(ControlsDialog, ACapturedJoystickButtonIsTheActionsJoystickBinding)
+{
+    input->click(dialog->box(1));
+    ::testing::internal::CaptureStdout();
+    joystick(1u << 3);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(shown(1), L"3");
+    EXPECT_EQ(std::wstring(dialog->name(1)->getText()), L"Joystick button 3");
+    input->click(dialog->setButton());
+    EXPECT_EQ(settings.joystickKeys[1], 3);
+    EXPECT_EQ(settings.keys[1], 113) << "the key of fret 2 stays F2";
+    // Opened again, the box shows the key again.
+    dialog->setSettings(&settings);
+    EXPECT_EQ(shown(1), L"113");
+    EXPECT_EQ(std::wstring(dialog->name(1)->getText()), L"F2");
+}
+
 TEST_F(ControlsDialog, AClickedBoxTakesTheNextKeyAndSetStoresIt)
 {
     input->click(dialog->box(0));

@@ -134,7 +134,7 @@ TEST_P(MenuLayout, TheDialogsArePlacedAndHidden)
              Placed{menu->serverList(), recti(w / 2 - 200, h / 2 - 150, w / 2 + 200, h / 2 + 150),
                     L"Server List"},
              Placed{menu->songChooser(), recti(w - 340, 10, w - 10, h - 20), nullptr},
-             Placed{menu->controlsDialog(), recti(w - 450, 10, w - 285, 230), L"Controls"},
+             Placed{menu->controlsDialog(), recti(w - 450, 10, w - 172, 230), L"Controls"},
          }) {
         ASSERT_NE(placed.dialog, nullptr);
         EXPECT_EQ(placed.dialog->getParent(), menu);

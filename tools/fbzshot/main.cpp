@@ -1,13 +1,15 @@
 // fbzshot: renders one highway in the middle of a song, or a page of the menu screen, with
 // the art of a data folder and writes the picture. Needs an X display with OpenGL (xvfb-run
 // works).
-//   fbzshot GAME_DIR OUTPUT.png [WIDTH HEIGHT]
+//   fbzshot [--pause] GAME_DIR OUTPUT.png [WIDTH HEIGHT]
 //   fbzshot --menu PAGE GAME_DIR OUTPUT.png [WIDTH HEIGHT]
 // GAME_DIR is the folder that holds data/; PAGE is one of the menu pages (settings,
-// multiplayer, controls, serverlist, chooser, songini, lobby).
+// multiplayer, controls, serverlist, chooser, songini, password, lobby, results,
+// results-match). --pause shows the pause menu of a song alone over the highway.
 
 #include "gameplay/key.h"
 #include "gameplay/note.h"
+#include "gameplay/pause_menu.h"
 #include "gameplay/play_assets.h"
 #include "gameplay/play_background.h"
 #include "gameplay/score.h"
@@ -68,8 +70,13 @@ int main(int argc, char** argv)
         const u32 height = argc == 7 ? static_cast<u32>(std::atoi(argv[6])) : 768;
         return fbz::shot::shootMenu(argv[2], argv[3], argv[4], width, height);
     }
+    const bool pause = argc >= 2 && std::string(argv[1]) == "--pause";
+    if (pause) {
+        --argc;
+        ++argv;
+    }
     if (argc != 3 && argc != 5) {
-        std::cerr << "usage: fbzshot GAME_DIR OUTPUT.png [WIDTH HEIGHT]\n"
+        std::cerr << "usage: fbzshot [--pause] GAME_DIR OUTPUT.png [WIDTH HEIGHT]\n"
                      "       fbzshot --menu PAGE GAME_DIR OUTPUT.png [WIDTH HEIGHT]\n";
         return 2;
     }
@@ -134,6 +141,24 @@ int main(int argc, char** argv)
     stage->fretKeys[0]->setPressed(true);
     stage->fretKeys[2]->setPressed(true);
 
+    gui::IGUIEnvironment* environment = device->getGUIEnvironment();
+    fbz::SongPause paused;
+    fbz::openPauseMenu(paused, true);
+    if (pause) {
+        environment->getSkin()->setFont(environment->getFont("data/guifont.xml"));
+        fbz::Theme menuTheme;
+        if (fbz::loadMenuTheme(menuTheme, device->getFileSystem())) {
+            for (int i = 0; i < fbz::kMenuColorCount; ++i) {
+                if (menuTheme.menuColors[i])
+                    environment->getSkin()->setColor(static_cast<gui::EGUI_DEFAULT_COLOR>(i),
+                                                     *menuTheme.menuColors[i]);
+            }
+        }
+        auto* menu = new fbz::PauseMenu(environment, environment->getRootGUIElement(), true, paused,
+                                        font, timer);
+        menu->follow();
+        menu->drop();
+    }
     // The same frame drawn a few times, so the glow and the window have settled.
     video::IImage* shot = nullptr;
     for (int frame = 0; frame < 3 && device->run(); ++frame) {
@@ -147,6 +172,7 @@ int main(int argc, char** argv)
                        core::rect<s32>(10, static_cast<s32>(i) * 27, static_cast<s32>(width), 400),
                        theme.fontColor.value_or(video::SColor(0xffffffff)));
         scene->drawAll();
+        environment->drawAll();
         if (frame == 2)
             shot = fbz::shot::readBackBuffer(driver, width, height);
         driver->endScene();

@@ -1,0 +1,243 @@
+// Pausing a song alone on the null driver and OpenAL's null device: the clock, the notes and
+// the stems stand still together under the pause menu and go on together after Resume and its
+// count-in, so a perfect player still hits every note; Restart and Quit song end the song.
+#include "gameplay/in_game_event_receiver.h"
+#include "gameplay/note.h"
+#include "gameplay/pause_menu.h"
+#include "gameplay/play_song.h"
+#include "gameplay/sound_stream.h"
+#include "gameplay/stage.h"
+#include "tests/harness/chart_builder.h"
+#include "tests/harness/play_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+
+namespace fbz
+{
+namespace
+{
+
+using test::ChartBuilder;
+using test::PlayHarness;
+using Clock = std::chrono::steady_clock;
+
+// Ten green notes half a second apart, from 0.5 s.
+ChartBuilder tenNotes()
+{
+    ChartBuilder chart;
+    chart.tempo(0, 1000);
+    for (int note = 0; note < 10; ++note)
+        chart.chord(0, 500 + 500 * note, {0}, 0);
+    return chart;
+}
+
+void sendKey(PlayHarness& harness, irr::EKEY_CODE key, bool down)
+{
+    irr::SEvent event{};
+    event.EventType = irr::EET_KEY_INPUT_EVENT;
+    event.KeyInput.Key = key;
+    event.KeyInput.PressedDown = down;
+    harness.receiver->OnEvent(event);
+}
+
+void pressEscape(PlayHarness& harness)
+{
+    sendKey(harness, irr::KEY_ESCAPE, true);
+    sendKey(harness, irr::KEY_ESCAPE, false);
+}
+
+void clickButton(PlayHarness& harness, irr::s32 id)
+{
+    irr::gui::IGUIButton* button =
+        harness.device->getGUIEnvironment()->addButton(irr::core::recti(0, 0, 10, 10), nullptr, id);
+    irr::SEvent event{};
+    event.EventType = irr::EET_GUI_EVENT;
+    event.GUIEvent.EventType = irr::gui::EGET_BUTTON_CLICKED;
+    event.GUIEvent.Caller = button;
+    harness.receiver->OnEvent(event);
+    button->remove();
+}
+
+double songTime(const PlayHarness& harness)
+{
+    return harness.resources.songClock - harness.audioStartClock;
+}
+
+unsigned stemPosition(PlayHarness& harness)
+{
+    unsigned position = 0;
+    harness.resources.playerStem->channel.getPosition(&position, sound::kTimeUnitMs);
+    return position;
+}
+
+// The depth of the first note still on the highway.
+float firstNoteDepth(PlayHarness& harness)
+{
+    const auto& notes = harness.resources.localStage->noteLists[0];
+    return notes.empty() ? 0.0f : notes.back()->getPosition().Z;
+}
+
+// Watches the song through one pause: opened at `pauseAt` seconds of song time, resumed after
+// `holdFor` of real time.
+struct PauseWatch {
+    double pauseAt = 1.6;
+    std::chrono::milliseconds holdFor{600};
+    bool paused = false;
+    bool resumed = false;
+    Clock::time_point pausedAt;
+    double clockAtPause = 0.0;
+    unsigned positionAtPause = 0;
+    float depthAtPause = 0.0f;
+    double largestClockDrift = 0.0;
+    unsigned largestPositionDrift = 0;
+    float largestDepthDrift = 0.0f;
+    int stoppedFrames = 0;
+    bool sawCountIn = false;
+    double firstClockAfter = -1.0;
+
+    void frame(PlayHarness& harness)
+    {
+        PlayResources& resources = harness.resources;
+        if (!paused && harness.audioRunning && songTime(harness) >= pauseAt) {
+            pressEscape(harness);
+            paused = true;
+            pausedAt = Clock::now();
+            return;
+        }
+        if (!paused)
+            return;
+        if (resources.pause.stopped) {
+            if (stoppedFrames++ == 0) {
+                clockAtPause = resources.songClock;
+                positionAtPause = stemPosition(harness);
+                depthAtPause = firstNoteDepth(harness);
+            }
+            largestClockDrift =
+                std::max(largestClockDrift, std::fabs(resources.songClock - clockAtPause));
+            const unsigned position = stemPosition(harness);
+            largestPositionDrift = std::max(largestPositionDrift, position - positionAtPause);
+            largestDepthDrift =
+                std::max(largestDepthDrift, std::fabs(firstNoteDepth(harness) - depthAtPause));
+            sawCountIn = sawCountIn || resources.pause.countingIn;
+            if (!resumed && Clock::now() - pausedAt >= holdFor) {
+                clickButton(harness, kPauseResumeId);
+                resumed = true;
+            }
+        }
+    }
+    // The first frame that runs again reads the clock: from where it stopped.
+    void playedFrame(PlayHarness& harness)
+    {
+        if (resumed && !harness.resources.pause.stopped && firstClockAfter < 0)
+            firstClockAfter = harness.resources.songClock;
+    }
+};
+
+class PlayPause : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        if (!harness.soundReady())
+            GTEST_SKIP() << "no OpenAL device (ALSOFT_DRIVERS=null gives one)";
+        harness.resources.canStop = true;
+    }
+    PlayHarness harness;
+};
+
+TEST_F(PlayPause, ClockNotesAndStemsStopTogetherAndGoOnFromWhereTheyStopped)
+{
+    auto chart = tenNotes().build();
+    harness.addLocalStage(0);
+    harness.makeStems({5.6});
+    harness.script = test::perfectScript(*chart, 0);
+    PauseWatch watch;
+    harness.onEveryFrame = [&](PlayHarness& h) { watch.frame(h); };
+    harness.onFrame = [&](PlayHarness& h) { watch.playedFrame(h); };
+    ScoreRecord* result = harness.play(*chart);
+    ASSERT_NE(result, nullptr);
+    ASSERT_TRUE(watch.resumed);
+    EXPECT_GT(watch.stoppedFrames, 10);
+    EXPECT_EQ(watch.largestClockDrift, 0.0) << "the song clock stands still";
+    EXPECT_LE(watch.largestPositionDrift, 1u) << "the stems stand still (ms)";
+    EXPECT_EQ(watch.largestDepthDrift, 0.0f) << "the notes stand still";
+    EXPECT_TRUE(watch.sawCountIn);
+    ASSERT_GE(watch.firstClockAfter, 0.0);
+    EXPECT_NEAR(watch.firstClockAfter, watch.clockAtPause, 0.001)
+        << "the clock goes on from where it stopped";
+    // Judgement after the pause is as exact as before it: a perfect player misses nothing.
+    EXPECT_EQ(int{result->hits}, 10);
+    EXPECT_EQ(int{result->judged}, 10);
+    for (const double offset : harness.strumOffsets)
+        EXPECT_LT(std::fabs(offset), 0.05);
+}
+
+TEST_F(PlayPause, RestartAndQuitSongEndTheSongAtOnce)
+{
+    for (const irr::s32 button : {kPauseRestartId, kPauseQuitId}) {
+        auto chart = tenNotes().build();
+        harness.addLocalStage(0);
+        harness.makeStems({5.6});
+        bool clicked = false;
+        harness.onEveryFrame = [&](PlayHarness& h) {
+            if (!h.audioRunning || songTime(h) < 1.0 || clicked)
+                return;
+            if (!h.resources.pause.menuOpen) {
+                pressEscape(h);
+                return;
+            }
+            clickButton(h, button);
+            clicked = true;
+        };
+        ScoreRecord* result = harness.play(*chart);
+        ASSERT_NE(result, nullptr);
+        ASSERT_FALSE(harness.frames.empty());
+        EXPECT_LT(harness.frames.back().songTime, 2.0) << "the song ended where it was left";
+        EXPECT_EQ(harness.resources.pause.restart, button == kPauseRestartId);
+        EXPECT_EQ(harness.resources.pause.abandoned, button == kPauseQuitId);
+        EXPECT_EQ(harness.resources.playerStem->sound, nullptr) << "streams are released";
+        harness.resources.localStage->remove();
+        harness.resources.songRunning = 1;
+    }
+}
+
+TEST_F(PlayPause, ASongPlaysFromItsLeadInAgainAfterARestart)
+{
+    auto chart = tenNotes().build();
+    harness.addLocalStage(0);
+    harness.makeStems({5.6});
+    bool restarted = false;
+    harness.onEveryFrame = [&](PlayHarness& h) {
+        if (!restarted && h.audioRunning && songTime(h) >= 1.0) {
+            pressEscape(h);
+            clickButton(h, kPauseRestartId);
+            restarted = true;
+        }
+    };
+    harness.play(*chart);
+    ASSERT_TRUE(restarted);
+    harness.resources.localStage->remove();
+    harness.resources.songRunning = 1;
+    // The play phase plays the song again: a new chart, new stems, a new highway.
+    auto again = tenNotes().build();
+    harness.addLocalStage(0);
+    harness.makeStems({5.6});
+    harness.script = test::perfectScript(*again, 0);
+    double firstClock = -1.0;
+    harness.onEveryFrame = [&](PlayHarness& h) {
+        if (firstClock < 0)
+            firstClock = h.resources.songClock;
+    };
+    ScoreRecord* result = harness.play(*again);
+    ASSERT_NE(result, nullptr);
+    EXPECT_LT(firstClock, 0.1) << "from the lead-in";
+    EXPECT_FALSE(harness.resources.pause.restart);
+    EXPECT_EQ(int{result->hits}, 10);
+    EXPECT_EQ(harness.resources.timeline.highestLevel, 2);
+}
+
+} // namespace
+} // namespace fbz
