@@ -97,6 +97,7 @@ struct PauseWatch {
     int stoppedFrames = 0;
     bool sawCountIn = false;
     double firstClockAfter = -1.0;
+    unsigned firstPositionAfter = 0;
 
     void frame(PlayHarness& harness)
     {
@@ -131,8 +132,10 @@ struct PauseWatch {
     // The first frame that runs again reads the clock: from where it stopped.
     void playedFrame(PlayHarness& harness)
     {
-        if (resumed && !harness.resources.pause.stopped && firstClockAfter < 0)
+        if (resumed && !harness.resources.pause.stopped && firstClockAfter < 0) {
             firstClockAfter = harness.resources.songClock;
+            firstPositionAfter = stemPosition(harness);
+        }
     }
 };
 
@@ -166,8 +169,12 @@ TEST_F(PlayPause, ClockNotesAndStemsStopTogetherAndGoOnFromWhereTheyStopped)
     EXPECT_EQ(watch.largestDepthDrift, 0.0f) << "the notes stand still";
     EXPECT_TRUE(watch.sawCountIn);
     ASSERT_GE(watch.firstClockAfter, 0.0);
-    EXPECT_NEAR(watch.firstClockAfter, watch.clockAtPause, 0.001)
-        << "the clock goes on from where it stopped";
+    // The first frame after the count-in comes a moment after the stems went on: the clock
+    // has moved on with them from where it stopped, by that moment and not by the pause.
+    const double stemMoved = (watch.firstPositionAfter - watch.positionAtPause) / 1000.0;
+    EXPECT_NEAR(watch.firstClockAfter - watch.clockAtPause, stemMoved, 0.001)
+        << "the clock goes on from where it stopped, with the stems";
+    EXPECT_LT(stemMoved, 0.1) << "the pause itself is not played";
     // Judgement after the pause is as exact as before it: a perfect player misses nothing.
     EXPECT_EQ(int{result->hits}, 10);
     EXPECT_EQ(int{result->judged}, 10);
