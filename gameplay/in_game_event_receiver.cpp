@@ -83,7 +83,9 @@ bool InGameEventReceiver::OnEvent(const irr::SEvent& event)
         return false;
     }
     showPressedFrets(change.heldChanged);
-    if (resources_.pause.menuOpen && change.lastAction != kQuit)
+    // Nothing plays while the song stands still: under the menu and through the count-in.
+    const SongPause& pause = resources_.pause;
+    if ((pause.menuOpen || pause.stopped) && change.lastAction != kQuit)
         return false;
     return actOn(change.lastAction);
 }

@@ -35,9 +35,9 @@ class InGameEventReceiver : public irr::IEventReceiver
     void applyBindings(const GameSettings& settings);
 
     // True when the event was used: both per-frame events, the pause menu's buttons, and every
-    // key or joystick event that changed a bound action. While the pause menu is open the
-    // bound keys keep their held state but play nothing, and only the quit action is used:
-    // the menu's buttons get the other keys.
+    // key or joystick event that changed a bound action. While the pause menu is open, and
+    // through the count-in after it, the bound keys keep their held state but play nothing,
+    // and only the quit action is used: the menu's buttons get the other keys.
     bool OnEvent(const irr::SEvent& event) override;
 
     ActionInput input;

@@ -141,6 +141,25 @@ TEST_F(InputReceiver, WhileThePauseMenuIsOpenKeysPlayNothingButKeepTheirState)
     EXPECT_EQ(receiver.input.held[0], 0);
 }
 
+TEST_F(InputReceiver, AStrumInTheCountInHitsNothingUntilTheSongGoesOn)
+{
+    harness.resources.canStop = true;
+    place(0, kStrikeDepth, 0);
+    key(irr::KEY_ESCAPE, true);
+    key(irr::KEY_ESCAPE, false);
+    ASSERT_TRUE(clickPauseButton(harness, receiver, kPauseResumeId));
+    ASSERT_TRUE(harness.resources.pause.countingIn);
+    key(irr::KEY_F1, true);
+    EXPECT_FALSE(key(irr::KEY_RETURN, true)) << "the song still stands still";
+    key(irr::KEY_RETURN, false);
+    EXPECT_EQ(int{stage->highway.score.hits}, 0);
+    const std::uint32_t countInEnd =
+        harness.resources.pause.countInStartMs + kCountInSteps * kCountInStepMs;
+    ASSERT_TRUE(finishCountIn(harness.resources.pause, countInEnd));
+    EXPECT_TRUE(key(irr::KEY_RETURN, true));
+    EXPECT_EQ(int{stage->highway.score.hits}, 1) << "the held fret and a strum hit the note";
+}
+
 TEST_F(InputReceiver, ThePauseMenusButtonsRestartQuitOrLeave)
 {
     const struct {
