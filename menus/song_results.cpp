@@ -1,6 +1,8 @@
 #include "menus/song_results.h"
 
+#include "charts/song_ini.h"
 #include "gameplay/score.h"
+#include "persistence/code_page_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +43,19 @@ bool ranksBefore(const PlayerResult& a, const PlayerResult& b)
 }
 
 } // namespace
+
+std::wstring resultsTitle(const std::string& directory)
+{
+    const SongInfo info = readSongIni(directory);
+    if (info.name[0] != '\0')
+        return wideFromUtf8(info.name);
+    const std::size_t end = directory.find_last_not_of('/');
+    if (end == std::string::npos)
+        return toWide(directory.c_str());
+    const std::size_t slash = directory.rfind('/', end);
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    return toWide(directory.substr(start, end + 1 - start).c_str());
+}
 
 void startSongResults(SongResults& results, std::wstring title, std::int32_t instrument,
                       std::int32_t difficulty, bool inMatch, bool cooperative,

@@ -36,6 +36,10 @@ struct SongResults {
     std::uint32_t revision = 0; // rises with every change, so a view knows to rebuild
 };
 
+// The song's name on the results screen: song.ini's title when it gives one, else the name
+// of the song's folder.
+std::wstring resultsTitle(const std::string& directory);
+
 // A new song: the players who play it (the local one marked own), nothing reported yet.
 void startSongResults(SongResults& results, std::wstring title, std::int32_t instrument,
                       std::int32_t difficulty, bool inMatch, bool cooperative,

@@ -254,14 +254,6 @@ int highscoreSlot(const Game& game)
     return highscoreIndex(instrument, game.settings.difficulty);
 }
 
-// The song's name on the results screen: its folder's.
-std::wstring songTitle(const SongSetup& setup)
-{
-    const std::string directory = setup.directory;
-    const std::size_t slash = directory.rfind('/');
-    return toWide((slash == std::string::npos ? directory : directory.substr(slash + 1)).c_str());
-}
-
 // Everybody the song is played with, the local player first, before any report can arrive.
 void startResults(Game& game, const SongSetup& setup)
 {
@@ -287,7 +279,7 @@ void startResults(Game& game, const SongSetup& setup)
             players.push_back(other);
         }
     }
-    startSongResults(game.songResults, songTitle(setup), game.settings.instrument,
+    startSongResults(game.songResults, resultsTitle(setup.directory), game.settings.instrument,
                      game.settings.difficulty, !alone, setup.cooperative, std::move(players));
 }
 

@@ -1,8 +1,11 @@
 // The results of a song: the figures of a scripted record, their formatting, and the ranking
 // of several end-of-song reports in competitive and cooperative matches.
 #include "menus/song_results.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace fbz
 {
@@ -86,6 +89,33 @@ TEST(ResultFigures, ANewBestIsOneAboveTheStoredBest)
     EXPECT_TRUE(isNewBest(results));
     recordResult(results, 1, L"Me", scored(0.0, 0, 10));
     EXPECT_FALSE(isNewBest(results));
+}
+
+TEST(ResultTitle, SongIniTitleWhenItGivesOneElseTheFolderName)
+{
+    struct Case {
+        const char* songIni; // null: the folder has none
+        const char* folderSuffix;
+        const wchar_t* title;
+    };
+    const Case cases[] = {
+        {"[song]\nname = Chaos God\nartist = The Band\n", "", L"Chaos God"},
+        {"[Song]\nName = Caf\xc3\xa9 Noir\n", "", L"Caf\u00e9 Noir"}, // UTF-8 text
+        {"[song]\nartist = The Band\n", "", L"chaos_god"},            // no title in it
+        {"[song]\nname =\n", "", L"chaos_god"},
+        {nullptr, "", L"chaos_god"},
+        {nullptr, "/", L"chaos_god"}, // a folder named with its trailing slash
+    };
+    for (const Case& c : cases) {
+        test::TempDir songs;
+        const std::string folder = songs.file("chaos_god");
+        std::filesystem::create_directory(folder);
+        if (c.songIni != nullptr) {
+            ASSERT_TRUE(test::writeFile(folder + "/song.ini", c.songIni));
+        }
+        EXPECT_EQ(resultsTitle(folder + c.folderSuffix), c.title)
+            << (c.songIni ? c.songIni : "no song.ini") << c.folderSuffix;
+    }
 }
 
 TEST(ResultRanking, ReportedPlayersByScoreThenThoseStillPlaying)
