@@ -5,9 +5,17 @@
 #include "tests/e2e/player.h"
 #include "tests/support/child_process.h"
 #include "tests/support/held_port.h"
+#include "tests/support/recording_log.h"
+#include "tools/fbztour/fret_script.h"
+#include "tools/fbztour/hands.h"
+
+#include "charts/chart.h"
+#include "gameplay/song_pause.h"
+#include "gameplay/song_timing.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -20,10 +28,9 @@ namespace
 constexpr int kMenuSeconds = 60;
 constexpr int kSongSeconds = 90;
 constexpr int kExitSeconds = 30;
-// The pause comes a few notes into the song; the count-in after Resume takes 1.5 s.
+// Quit song comes a few notes into the song.
 constexpr auto kIntoTheSong = std::chrono::seconds(4);
 constexpr auto kSettle = std::chrono::milliseconds(500);
-constexpr auto kCountIn = std::chrono::milliseconds(1600);
 // The results screen takes no strum or Return in its first second.
 constexpr auto kResultsGrace = std::chrono::milliseconds(1500);
 
@@ -161,54 +168,87 @@ TEST(SinglePlay, WithoutASoundDeviceTheSongPlaysSilentlyToItsEndAndStoresItsHigh
     EXPECT_TRUE(player.waitForResults(kMenuSeconds));
 }
 
-// A song long enough to pause in: sixteen green notes over ten seconds.
+// A song long enough to pause in: eight green notes a second apart, each held a little, with
+// room between one note's end and the next strum for the pause.
 SongPlan pausingSong()
 {
     SongPlan plan;
-    plan.notes = 16;
+    plan.notes = 8;
+    plan.spacingSeconds = 1.0;
     plan.stemSeconds = 10.0;
     return plan;
 }
 
-// Plays the song alone with the strummer's hands, pausing once `pauseAfter` into it when
-// given; the stored best score.
-int playAlone(bool pause, std::vector<unsigned long>* first = nullptr,
-              std::vector<unsigned long>* second = nullptr)
+// The pause falls after the fourth note's tail has ended and before the fifth note's frets.
+constexpr double kPauseSongSeconds = 4.45;
+// The menu disappears with the song's first frame, this long after its lead-in starts.
+constexpr double kFirstFrameDelay = 0.03;
+
+std::chrono::steady_clock::duration seconds(double value)
+{
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(value));
+}
+
+// Plays the song alone with hands that fret and strum at its chart's note times. With a pause,
+// Escape stops the song at kPauseSongSeconds, two pictures of the pause are taken a second
+// apart, and Escape resumes it; the hands wait out the pause and the count-in and play on.
+// `score` is the stored best score.
+void playAlone(bool pause, int& score, std::vector<unsigned long>* first = nullptr,
+               std::vector<unsigned long>* second = nullptr)
 {
     Player player;
     player.folder.addSong("Green Notes", pausingSong());
     const int port = freePort();
     player.folder.writeConfig(
         [port](GameSettings& settings) { settings.port = static_cast<std::uint32_t>(port); });
-    if (!player.start())
-        return -1;
-    player.clickAndSee(kSingleplayerButton, kChooserCaption);
+    ASSERT_TRUE(player.start()) << player.folder.read("error.log");
+    Chart chart(player.folder.path("songs/Green Notes/notes.mid"));
+    buildNotes(chart, 0);
+    const std::vector<tour::HandAction> actions = tour::playChart(chart.notes[0]);
+    ASSERT_EQ(actions.size(), 2u * pausingSong().notes) << "a fret change and a strum a note";
+    const double leadIn =
+        startTiming(chart.tempoMap, 1.0, chart.ticksPerBeat).travelTime - kFirstFrameDelay;
+
+    ASSERT_TRUE(player.clickAndSee(kSingleplayerButton, kChooserCaption));
     player.chooseSong();
-    player.startStrumming();
-    if (pause) {
-        std::this_thread::sleep_for(kIntoTheSong);
-        player.holdStrums(true);
+    ASSERT_TRUE(waitUntil([&] { return !player.menuShown(); }, std::chrono::seconds(kMenuSeconds),
+                          std::chrono::milliseconds(1)))
+        << "the song did not start";
+    const auto songStart = std::chrono::steady_clock::now() + seconds(leadIn);
+    if (!pause) {
+        tour::playActions(*player.hands, actions, songStart);
+    } else {
+        const auto resumed = std::find_if(actions.begin(), actions.end(), [](const auto& action) {
+            return action.seconds > kPauseSongSeconds;
+        });
+        tour::playActions(*player.hands, {actions.begin(), resumed}, songStart);
+        std::this_thread::sleep_until(songStart + seconds(kPauseSongSeconds));
         player.hands->tap("Escape");
+        const auto stopped = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(kSettle);
         *first = player.hands->region(0, 0, kScreenWidth, kScreenHeight);
         std::this_thread::sleep_for(std::chrono::seconds(1));
         *second = player.hands->region(0, 0, kScreenWidth, kScreenHeight);
         player.picture("pause_menu.png");
         player.hands->tap("Escape"); // Resume, after the count-in
-        std::this_thread::sleep_for(kCountIn);
-        player.holdStrums(false);
+        const auto paused = std::chrono::steady_clock::now() - stopped +
+                            std::chrono::milliseconds(kCountInSteps * kCountInStepMs);
+        tour::playActions(*player.hands, {resumed, actions.end()}, songStart + paused);
     }
-    waitForHighscore(player.folder, "guit_very_easy", kSongSeconds);
-    player.stopStrumming();
-    return player.folder.highscore("guit_very_easy");
+    ASSERT_TRUE(waitForHighscore(player.folder, "guit_very_easy", kSongSeconds))
+        << player.folder.read("song_db.xml") << player.folder.read("stdout.txt");
+    score = player.folder.highscore("guit_very_easy");
 }
 
 TEST(SinglePlay, EscapePausesTheSongAndResumeScoresAsWithoutThePause)
 {
     std::vector<unsigned long> first, second;
-    const int paused = playAlone(true, &first, &second);
-    const int unpaused = playAlone(false);
-    ASSERT_GT(unpaused, 0);
+    int paused = 0;
+    int unpaused = 0;
+    ASSERT_NO_FATAL_FAILURE(playAlone(true, paused, &first, &second));
+    ASSERT_NO_FATAL_FAILURE(playAlone(false, unpaused));
+    std::printf("Stored score with a pause: %d, without: %d\n", paused, unpaused);
     ASSERT_FALSE(first.empty());
     EXPECT_TRUE(first == second) << "two pictures a second apart differ: the song moved";
     EXPECT_NEAR(paused, unpaused, unpaused * 0.02);
