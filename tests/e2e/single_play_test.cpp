@@ -179,6 +179,15 @@ SongPlan pausingSong()
     return plan;
 }
 
+void startWithPausingSong(Player& player)
+{
+    player.folder.addSong("Green Notes", pausingSong());
+    const int port = freePort();
+    player.folder.writeConfig(
+        [port](GameSettings& settings) { settings.port = static_cast<std::uint32_t>(port); });
+    ASSERT_TRUE(player.start()) << player.folder.read("error.log");
+}
+
 // The pause falls after the fourth note's tail has ended and before the fifth note's frets.
 constexpr double kPauseSongSeconds = 4.45;
 // The menu disappears with the song's first frame, this long after its lead-in starts.
@@ -198,11 +207,7 @@ void playAlone(bool pause, int& score, std::vector<unsigned long>* first = nullp
                std::vector<unsigned long>* second = nullptr)
 {
     Player player;
-    player.folder.addSong("Green Notes", pausingSong());
-    const int port = freePort();
-    player.folder.writeConfig(
-        [port](GameSettings& settings) { settings.port = static_cast<std::uint32_t>(port); });
-    ASSERT_TRUE(player.start()) << player.folder.read("error.log");
+    ASSERT_NO_FATAL_FAILURE(startWithPausingSong(player));
     Chart chart(player.folder.path("songs/Green Notes/notes.mid"));
     buildNotes(chart, 0);
     const std::vector<tour::HandAction> actions = tour::playChart(chart.notes[0]);
@@ -257,11 +262,7 @@ TEST(SinglePlay, EscapePausesTheSongAndResumeScoresAsWithoutThePause)
 TEST(SinglePlay, QuitSongReturnsToTheChooserAndStoresNothing)
 {
     Player player;
-    player.folder.addSong("Green Notes", pausingSong());
-    const int port = freePort();
-    player.folder.writeConfig(
-        [port](GameSettings& settings) { settings.port = static_cast<std::uint32_t>(port); });
-    ASSERT_TRUE(player.start()) << player.folder.read("error.log");
+    ASSERT_NO_FATAL_FAILURE(startWithPausingSong(player));
     ASSERT_TRUE(player.clickAndSee(kSingleplayerButton, kChooserCaption));
     player.chooseSong();
     player.startStrumming();

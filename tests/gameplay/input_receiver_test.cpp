@@ -91,20 +91,6 @@ TEST_F(InputReceiver, UnboundKeysAndOtherEventsAreLeftToTheGui)
     EXPECT_FALSE(user(5)) << "menu commands are not the song's";
 }
 
-// A click of the pause menu's button `id` as it reaches the receiver from the GUI root.
-bool clickPauseButton(PlayHarness& harness, InGameEventReceiver& receiver, irr::s32 id)
-{
-    irr::gui::IGUIButton* button =
-        harness.device->getGUIEnvironment()->addButton(irr::core::recti(0, 0, 10, 10), nullptr, id);
-    irr::SEvent event{};
-    event.EventType = irr::EET_GUI_EVENT;
-    event.GUIEvent.EventType = irr::gui::EGET_BUTTON_CLICKED;
-    event.GUIEvent.Caller = button;
-    const bool used = receiver.OnEvent(event);
-    button->remove();
-    return used;
-}
-
 TEST_F(InputReceiver, EscapeOpensThePauseMenuWhenReleasedAndAgainResumes)
 {
     harness.resources.canStop = true;
@@ -134,7 +120,7 @@ TEST_F(InputReceiver, WhileThePauseMenuIsOpenKeysPlayNothingButKeepTheirState)
     EXPECT_EQ(int{stage->highway.score.hits}, 0);
     EXPECT_TRUE(stage->fretKeys[0]->pressed()) << "the fret is held all the same";
     key(irr::KEY_RETURN, false);
-    EXPECT_TRUE(clickPauseButton(harness, receiver, kPauseResumeId));
+    EXPECT_TRUE(harness.clickButton(receiver, kPauseResumeId));
     EXPECT_EQ(receiver.input.pressed[0], 0) << "a press made in the menu is no press after it";
     EXPECT_EQ(receiver.input.held[0], 1);
     key(irr::KEY_F1, false); // the key-up reaches the held fret: nothing sticks
@@ -147,7 +133,7 @@ TEST_F(InputReceiver, AStrumInTheCountInHitsNothingUntilTheSongGoesOn)
     place(0, kStrikeDepth, 0);
     key(irr::KEY_ESCAPE, true);
     key(irr::KEY_ESCAPE, false);
-    ASSERT_TRUE(clickPauseButton(harness, receiver, kPauseResumeId));
+    ASSERT_TRUE(harness.clickButton(receiver, kPauseResumeId));
     ASSERT_TRUE(harness.resources.pause.countingIn);
     key(irr::KEY_F1, true);
     EXPECT_FALSE(key(irr::KEY_RETURN, true)) << "the song still stands still";
@@ -177,12 +163,11 @@ TEST_F(InputReceiver, ThePauseMenusButtonsRestartQuitOrLeave)
         harness.resources.songRunning = 1;
         harness.resources.canStop = c.alone;
         matchLeaves = 0;
-        EXPECT_FALSE(clickPauseButton(harness, receiver, c.button))
-            << "no menu open: not its button";
+        EXPECT_FALSE(harness.clickButton(receiver, c.button)) << "no menu open: not its button";
         key(irr::KEY_ESCAPE, true);
         key(irr::KEY_ESCAPE, false);
         EXPECT_EQ(harness.resources.pause.stopped, c.alone) << "a match runs on";
-        EXPECT_TRUE(clickPauseButton(harness, receiver, c.button));
+        EXPECT_TRUE(harness.clickButton(receiver, c.button));
         EXPECT_EQ(harness.resources.pause.restart, c.restart);
         EXPECT_EQ(harness.resources.pause.abandoned, c.abandoned);
         EXPECT_EQ(harness.resources.songRunning, 0);

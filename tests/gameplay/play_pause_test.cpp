@@ -49,18 +49,6 @@ void pressEscape(PlayHarness& harness)
     sendKey(harness, irr::KEY_ESCAPE, false);
 }
 
-void clickButton(PlayHarness& harness, irr::s32 id)
-{
-    irr::gui::IGUIButton* button =
-        harness.device->getGUIEnvironment()->addButton(irr::core::recti(0, 0, 10, 10), nullptr, id);
-    irr::SEvent event{};
-    event.EventType = irr::EET_GUI_EVENT;
-    event.GUIEvent.EventType = irr::gui::EGET_BUTTON_CLICKED;
-    event.GUIEvent.Caller = button;
-    harness.receiver->OnEvent(event);
-    button->remove();
-}
-
 double songTime(const PlayHarness& harness)
 {
     return harness.resources.songClock - harness.audioStartClock;
@@ -124,7 +112,7 @@ struct PauseWatch {
                 std::max(largestDepthDrift, std::fabs(firstNoteDepth(harness) - depthAtPause));
             sawCountIn = sawCountIn || resources.pause.countingIn;
             if (!resumed && Clock::now() - pausedAt >= holdFor) {
-                clickButton(harness, kPauseResumeId);
+                harness.clickButton(*harness.receiver, kPauseResumeId);
                 resumed = true;
             }
         }
@@ -196,7 +184,7 @@ TEST_F(PlayPause, RestartAndQuitSongEndTheSongAtOnce)
                 pressEscape(h);
                 return;
             }
-            clickButton(h, button);
+            h.clickButton(*h.receiver, button);
             clicked = true;
         };
         ScoreRecord* result = harness.play(*chart);
@@ -220,7 +208,7 @@ TEST_F(PlayPause, ASongPlaysFromItsLeadInAgainAfterARestart)
     harness.onEveryFrame = [&](PlayHarness& h) {
         if (!restarted && h.audioRunning && songTime(h) >= 1.0) {
             pressEscape(h);
-            clickButton(h, kPauseRestartId);
+            h.clickButton(*h.receiver, kPauseRestartId);
             restarted = true;
         }
     };

@@ -177,6 +177,19 @@ void PlayHarness::makeStems(const StemSet& stems, bool playerIsBass)
     otherStem = playerIsBass ? std::move(guitar) : std::move(rhythm);
 }
 
+bool PlayHarness::clickButton(irr::IEventReceiver& target, irr::s32 id)
+{
+    irr::gui::IGUIButton* button =
+        device->getGUIEnvironment()->addButton(irr::core::recti(0, 0, 10, 10), nullptr, id);
+    irr::SEvent event{};
+    event.EventType = irr::EET_GUI_EVENT;
+    event.GUIEvent.EventType = irr::gui::EGET_BUTTON_CLICKED;
+    event.GUIEvent.Caller = button;
+    const bool used = target.OnEvent(event);
+    button->remove();
+    return used;
+}
+
 ScoreRecord* PlayHarness::play(Chart& chart, double speedMultiplier, bool cooperative,
                                bool connected, bool showPlayer2)
 {

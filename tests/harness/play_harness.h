@@ -91,6 +91,10 @@ class PlayHarness
     ScoreRecord* play(Chart& chart, double speedMultiplier = 1.0, bool cooperative = false,
                       bool connected = false, bool showPlayer2 = false);
 
+    // A click of a button with `id` as it reaches `target` from the GUI root; true when
+    // `target` used it.
+    bool clickButton(irr::IEventReceiver& target, irr::s32 id);
+
     std::vector<ScriptedKey> script;
     // Runs at every sustain tick of the song, before the scripted keys of that frame.
     std::function<void(PlayHarness&)> onFrame;
