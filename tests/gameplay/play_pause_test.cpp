@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 
 namespace fbz
 {
@@ -159,10 +160,13 @@ TEST_F(PlayPause, ClockNotesAndStemsStopTogetherAndGoOnFromWhereTheyStopped)
     ASSERT_GE(watch.firstClockAfter, 0.0);
     // The first frame after the count-in comes a moment after the stems went on: the clock
     // has moved on with them from where it stopped, by that moment and not by the pause.
-    const double stemMoved = (watch.firstPositionAfter - watch.positionAtPause) / 1000.0;
-    EXPECT_NEAR(watch.firstClockAfter - watch.clockAtPause, stemMoved, 0.001)
+    // Both are read in whole milliseconds, so they may part by one.
+    const long stemMovedMs =
+        static_cast<long>(watch.firstPositionAfter) - static_cast<long>(watch.positionAtPause);
+    const long clockMovedMs = std::lround((watch.firstClockAfter - watch.clockAtPause) * 1000.0);
+    EXPECT_LE(std::labs(clockMovedMs - stemMovedMs), 1L)
         << "the clock goes on from where it stopped, with the stems";
-    EXPECT_LT(stemMoved, 0.1) << "the pause itself is not played";
+    EXPECT_LT(stemMovedMs, 100L) << "the pause itself is not played";
     // Judgement after the pause is as exact as before it: a perfect player misses nothing.
     EXPECT_EQ(int{result->hits}, 10);
     EXPECT_EQ(int{result->judged}, 10);
