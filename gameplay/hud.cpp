@@ -22,8 +22,9 @@ void drawHud(const Stage& stage)
     if (!font)
         return;
     const irr::video::SColor color =
-        stage.theme ? stage.theme->fontColor.value_or(irr::video::SColor(kDefaultFontColor))
-                    : irr::video::SColor(kDefaultFontColor);
+        stage.look.theme
+            ? stage.look.theme->fontColor.value_or(irr::video::SColor(kDefaultFontColor))
+            : irr::video::SColor(kDefaultFontColor);
     const auto lines = hudLines(stage.highway.score, stage.playerName);
     irr::s32 top = 0;
     for (const std::wstring& line : lines) {

@@ -2,7 +2,6 @@
 
 #include "gameplay/highway_layout.h"
 #include "gameplay/mesh_parts.h"
-#include "gameplay/stage.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -31,12 +30,12 @@ video::SColor brighter(video::SColor color, u32 amount)
 
 } // namespace
 
-Key::Key(Stage& stage, int fret)
-    : ISceneNode(&stage, stage.getSceneManager()), x(laneX(fret, stage.lefthanded)),
+Key::Key(scene::ISceneNode* parent, const StageLook& look, int fret)
+    : ISceneNode(parent, parent->getSceneManager()), x(laneX(fret, look.lefthanded)),
       box_(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f)
 {
-    baseColor_ = firstSetColor(stage.theme->keySets, fret);
-    parts_ = addMeshParts(this, SceneManager, "key.dae#", nullptr, stage.theme->keySets, fret,
+    baseColor_ = firstSetColor(look.theme->keySets, fret);
+    parts_ = addMeshParts(this, SceneManager, "key.dae#", nullptr, look.theme->keySets, fret,
                           core::vector3df(x, 0.0f, kStrikeDepth));
     for (scene::IMeshSceneNode* part : parts_)
         partColors_.push_back(part->getMaterial(0).EmissiveColor);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gameplay/stage_look.h"
+
 #include <irrlicht.h>
 
 #include <vector>
@@ -7,14 +9,13 @@
 namespace fbz
 {
 
-class Stage;
-
 // One fret button at the strike line, with the hit glow that burns above it while its fret
 // plays a note.
 class Key : public irr::scene::ISceneNode
 {
   public:
-    Key(Stage& stage, int fret);
+    // At the strike line of its highway, `parent`, which looks as `look` says.
+    Key(irr::scene::ISceneNode* parent, const StageLook& look, int fret);
 
     void OnRegisterSceneNode() override;
     void render() override;
@@ -33,7 +34,7 @@ class Key : public irr::scene::ISceneNode
     bool glowing() const { return glow_ && glow_->isVisible(); }
     irr::scene::IBillboardSceneNode* glow() const { return glow_; }
 
-    float x; // lane x in the stage's frame
+    float x; // lane x in the highway's frame
     irr::video::SColor color() const { return vertices_[0].Color; }
     const std::vector<irr::scene::IMeshSceneNode*>& buttonParts() const { return parts_; }
 

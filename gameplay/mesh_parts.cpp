@@ -49,4 +49,29 @@ std::vector<scene::IMeshSceneNode*> addMeshParts(scene::ISceneNode* parent,
     return nodes;
 }
 
+video::SMaterial& partMaterial(scene::IMeshSceneNode& part, scene::IMeshBuffer& buffer, u32 index)
+{
+    return part.isReadOnlyMaterials() ? buffer.getMaterial() : part.getMaterial(index);
+}
+
+bool gathersPart(video::IVideoDriver& driver, scene::IMeshSceneNode& part)
+{
+    scene::IMesh* mesh = part.getMesh();
+    if (!mesh)
+        return false;
+    for (u32 i = 0; i < mesh->getMeshBufferCount(); ++i) {
+        scene::IMeshBuffer* buffer = mesh->getMeshBuffer(i);
+        if (buffer->getVertexType() != video::EVT_STANDARD ||
+            buffer->getIndexType() != video::EIT_16BIT)
+            return false;
+        // The engine's own types say what they are; a type added to the driver, its renderer.
+        const video::SMaterial& material = partMaterial(part, *buffer, i);
+        const video::IMaterialRenderer* renderer =
+            driver.getMaterialRenderer(material.MaterialType);
+        if (material.isTransparent() || (renderer && renderer->isTransparent()))
+            return false;
+    }
+    return true;
+}
+
 } // namespace fbz

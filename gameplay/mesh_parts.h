@@ -22,4 +22,13 @@ std::vector<irr::scene::IMeshSceneNode*> addMeshParts(irr::scene::ISceneNode* pa
                                                       const std::vector<ColorSet>& sets, int fret,
                                                       const irr::core::vector3df& position);
 
+// The material a part draws mesh buffer `index` with: the buffer's own for a part with
+// read-only materials.
+irr::video::SMaterial& partMaterial(irr::scene::IMeshSceneNode& part,
+                                    irr::scene::IMeshBuffer& buffer, irr::u32 index);
+
+// True when a highway's NoteHeads draws this head part in its batches: every mesh buffer of
+// its mesh has standard vertices, 16-bit indices and an opaque material.
+bool gathersPart(irr::video::IVideoDriver& driver, irr::scene::IMeshSceneNode& part);
+
 } // namespace fbz

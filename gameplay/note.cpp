@@ -2,8 +2,6 @@
 
 #include "gameplay/highway_layout.h"
 #include "gameplay/mesh_parts.h"
-#include "gameplay/note_heads.h"
-#include "gameplay/stage.h"
 
 #include <algorithm>
 
@@ -51,21 +49,22 @@ void setTailMaterial(video::SMaterial& material, video::ITexture* texture)
 
 } // namespace
 
-Note::Note(Stage& stage, int fret, bool hammerOn, double tailLength, double travelTime)
-    : ISceneNode(&stage, stage.getSceneManager(), -1,
-                 core::vector3df(laneX(fret, stage.lefthanded), 0.0f, 0.0f)),
-      fret(fret), hammerOn(hammerOn ? 1 : 0), tailLength(tailLength), travelTime(travelTime),
-      stage_(stage), box_(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f)
+Note::Note(scene::ISceneNode* parent, const StageLook& look, int fret, bool hammerOn,
+           double tailLength, double travelTime)
+    : ISceneNode(parent, parent->getSceneManager(), -1,
+                 core::vector3df(laneX(fret, look.lefthanded), 0.0f, 0.0f)),
+      fret(fret), hammerOn(hammerOn), tailLength(tailLength), travelTime(travelTime), look_(look),
+      box_(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f)
 {
-    fretColor_ = firstSetColor(stage.theme->noteSets, fret);
+    fretColor_ = firstSetColor(look.theme->noteSets, fret);
     colorTexture_ = SceneManager->getVideoDriver()->findTexture(kColorTextureNames[fret]);
-    buildHead(stage);
+    buildHead();
     buildTail();
 }
 
-void Note::buildHead(Stage& stage)
+void Note::buildHead()
 {
-    const std::vector<ColorSet>& sets = hammerOn ? stage.theme->tapSets : stage.theme->noteSets;
+    const std::vector<ColorSet>& sets = hammerOn ? look_.theme->tapSets : look_.theme->noteSets;
     const char* const file = hammerOn ? "hopo.dae#" : "note.dae#";
     const auto parts = addMeshParts(this, SceneManager, file, "001_materia", sets, fret,
                                     core::vector3df(0.0f, 0.0f, 0.0f));
@@ -131,13 +130,13 @@ void Note::OnRegisterSceneNode()
         return;
     if (!gemParts_.empty()) {
         const bool coarse =
-            projectedWidth(stage_.gemView, getAbsolutePosition(), headWidth_) < kCoarseGemPixels;
+            projectedWidth(look_.gemView, getAbsolutePosition(), headWidth_) < kCoarseGemPixels;
         if (coarse != coarse_) {
             showGemLevel(gemParts_, coarse);
             coarse_ = coarse;
         }
     }
-    // The stage's NoteHeads draws the parts it can gather; the scene draws the rest.
+    // The highway's NoteHeads draws the parts it can gather; the scene draws the rest.
     video::IVideoDriver& driver = *SceneManager->getVideoDriver();
     for (scene::ISceneNode* child : Children) {
         const bool gathered =

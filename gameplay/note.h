@@ -1,27 +1,29 @@
 #pragma once
 
+#include "charts/frets.h"
 #include "gameplay/gem_parts.h"
+#include "gameplay/stage_look.h"
 
 #include <irrlicht.h>
 
+#include <array>
 #include <vector>
 
 namespace fbz
 {
 
-class Stage;
-
 // One note on a highway: a head (mesh parts or a sphere) and a tail of two quads, the body
 // and the end, lying along the highway behind the head. Moves by its own fly-straight
-// animator; its position's z is its depth on the highway (highway units). The stage's
+// animator; its position's z is its depth on the highway (highway units). The highway's
 // NoteTails draws the tails of all its notes together and its NoteHeads their mesh heads.
-// It shows what the judgement decided on the stage's highway record; it decides nothing
-// itself.
+// It shows what the judgement decided on the highway's record; it decides nothing itself.
 class Note : public irr::scene::ISceneNode
 {
   public:
-    // Builds head and tail at (lane x, 0, 0) of stage; release (in stage.cpp) starts it moving.
-    Note(Stage& stage, int fret, bool hammerOn, double tailLength, double travelTime);
+    // Builds head and tail at (lane x, 0, 0) of its highway, `parent`, which looks as `look`
+    // says for as long as the note lives; release (in stage.cpp) starts it moving.
+    Note(irr::scene::ISceneNode* parent, const StageLook& look, int fret, bool hammerOn,
+         double tailLength, double travelTime);
 
     // Chooses the head's level of detail for the view being drawn: coarse while the gem is
     // narrower than kCoarseGemPixels in it.
@@ -37,7 +39,7 @@ class Note : public irr::scene::ISceneNode
     void markMissed();
 
     int fret;
-    irr::u8 hammerOn;
+    bool hammerOn;
     double tailLength;      // highway units
     double travelTime;      // seconds from release to the strike line, as released
     double startTime = 0.0; // the note's time in the song, seconds
@@ -62,13 +64,13 @@ class Note : public irr::scene::ISceneNode
     irr::video::SColor sphereEmissive() const;
 
   private:
-    void buildHead(Stage& stage);
+    void buildHead();
     void buildTail();
     void setTailColors(irr::video::SColor color);
 
     irr::video::SColor fretColor_;
     irr::video::ITexture* colorTexture_ = nullptr;
-    const Stage& stage_;
+    const StageLook& look_;
     irr::scene::ISceneNode* sphere_ = nullptr;
     std::vector<irr::scene::IMeshSceneNode*> headParts_;
     std::vector<GemPart> gemParts_; // empty: the head has no coarse level
@@ -82,5 +84,8 @@ class Note : public irr::scene::ISceneNode
     bool lit_ = false;    // marked hit
     bool greyed_ = false; // marked missed
 };
+
+// Per fret, a highway's note nodes in release order.
+using NoteLists = std::array<std::vector<Note*>, kFretCount>;
 
 } // namespace fbz

@@ -1,7 +1,7 @@
 #include "gameplay/note_heads.h"
 
+#include "gameplay/mesh_parts.h"
 #include "gameplay/note.h"
-#include "gameplay/stage.h"
 
 namespace fbz
 {
@@ -11,11 +11,6 @@ using namespace irr;
 namespace
 {
 
-video::SMaterial& partMaterial(scene::IMeshSceneNode& part, scene::IMeshBuffer& buffer, u32 index)
-{
-    return part.isReadOnlyMaterials() ? buffer.getMaterial() : part.getMaterial(index);
-}
-
 bool sameLook(const video::SMaterial& a, const video::SMaterial& b)
 {
     // The emissive colour tells most parts apart before the whole material is compared.
@@ -24,28 +19,8 @@ bool sameLook(const video::SMaterial& a, const video::SMaterial& b)
 
 } // namespace
 
-bool gathersPart(video::IVideoDriver& driver, scene::IMeshSceneNode& part)
-{
-    scene::IMesh* mesh = part.getMesh();
-    if (!mesh)
-        return false;
-    for (u32 i = 0; i < mesh->getMeshBufferCount(); ++i) {
-        scene::IMeshBuffer* buffer = mesh->getMeshBuffer(i);
-        if (buffer->getVertexType() != video::EVT_STANDARD ||
-            buffer->getIndexType() != video::EIT_16BIT)
-            return false;
-        // The engine's own types say what they are; a type added to the driver, its renderer.
-        const video::SMaterial& material = partMaterial(part, *buffer, i);
-        const video::IMaterialRenderer* renderer =
-            driver.getMaterialRenderer(material.MaterialType);
-        if (material.isTransparent() || (renderer && renderer->isTransparent()))
-            return false;
-    }
-    return true;
-}
-
-NoteHeads::NoteHeads(Stage& stage)
-    : ISceneNode(&stage, stage.getSceneManager()), stage_(stage),
+NoteHeads::NoteHeads(scene::ISceneNode* parent, const NoteLists& notes)
+    : ISceneNode(parent, parent->getSceneManager()), notes_(notes),
       box_(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f)
 {
     // The parts lie wherever their notes are; the driver clips what a view cannot see.
@@ -56,7 +31,7 @@ void NoteHeads::OnRegisterSceneNode()
 {
     if (!IsVisible)
         return;
-    for (const std::vector<Note*>& notes : stage_.noteLists) {
+    for (const std::vector<Note*>& notes : notes_) {
         for (const Note* note : notes) {
             if (!note->headParts().empty()) {
                 SceneManager->registerNodeForRendering(this, scene::ESNRP_SOLID);
@@ -112,7 +87,7 @@ std::size_t NoteHeads::collect()
 {
     batchesInUse_ = 0;
     video::IVideoDriver& driver = *SceneManager->getVideoDriver();
-    for (const std::vector<Note*>& notes : stage_.noteLists) {
+    for (const std::vector<Note*>& notes : notes_) {
         for (const Note* note : notes) {
             if (!note->isVisible())
                 continue;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gameplay/note.h"
+
 #include <irrlicht.h>
 
 #include <vector>
@@ -7,9 +9,7 @@
 namespace fbz
 {
 
-class Stage;
-
-// Draws the mesh heads of every note on a stage: all head parts that share a material go to
+// Draws the mesh heads of every note on a highway: all head parts that share a material go to
 // the driver as one triangle list in world space rather than one draw for every part of every
 // gem. Only opaque parts are gathered, so the depth test decides what is in front whatever
 // the order; parts of other vertex types or with see-through materials are drawn by the
@@ -17,7 +17,8 @@ class Stage;
 class NoteHeads : public irr::scene::ISceneNode
 {
   public:
-    explicit NoteHeads(Stage& stage);
+    // The heads of `notes`, which are children of `parent` as this node is.
+    NoteHeads(irr::scene::ISceneNode* parent, const NoteLists& notes);
 
     // The head parts drawn with one material, in world space: a triangle list.
     struct Batch {
@@ -30,7 +31,7 @@ class NoteHeads : public irr::scene::ISceneNode
     void render() override;
     const irr::core::aabbox3d<irr::f32>& getBoundingBox() const override { return box_; }
 
-    // Gathers the heads of the notes now on the stage into batches, one per material in the
+    // Gathers the heads of the notes now on the highway into batches, one per material in the
     // order first met; returns how many. The batches stay valid until the next call.
     std::size_t collect();
     const Batch& batch(std::size_t index) const { return batches_[index]; }
@@ -39,14 +40,10 @@ class NoteHeads : public irr::scene::ISceneNode
     Batch& batchFor(const irr::video::SMaterial& material);
     void gather(irr::scene::IMeshSceneNode& part);
 
-    Stage& stage_;
+    const NoteLists& notes_;
     std::vector<Batch> batches_; // kept between frames so their storage is reused
     std::size_t batchesInUse_ = 0;
     irr::core::aabbox3d<irr::f32> box_;
 };
-
-// True when NoteHeads draws this head part: every mesh buffer of its mesh has standard
-// vertices, 16-bit indices and an opaque material.
-bool gathersPart(irr::video::IVideoDriver& driver, irr::scene::IMeshSceneNode& part);
 
 } // namespace fbz

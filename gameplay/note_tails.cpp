@@ -1,7 +1,6 @@
 #include "gameplay/note_tails.h"
 
 #include "gameplay/note.h"
-#include "gameplay/stage.h"
 
 namespace fbz
 {
@@ -23,15 +22,18 @@ bool sameLook(const video::SMaterial& a, const video::SMaterial& b)
 
 } // namespace
 
-NoteTails::NoteTails(Stage& stage) : ISceneNode(&stage, stage.getSceneManager()), stage_(stage) {}
+NoteTails::NoteTails(scene::ISceneNode* parent, const NoteLists& notes)
+    : ISceneNode(parent, parent->getSceneManager()), notes_(notes)
+{
+}
 
 void NoteTails::OnRegisterSceneNode()
 {
     // Highways stand apart in one scene: each camera draws only the tails it can see.
     bool any = false;
-    for (const std::vector<Note*>& notes : stage_.noteLists) {
+    for (const std::vector<Note*>& notes : notes_) {
         for (const Note* note : notes) {
-            // Notes and this node are children of the stage: their boxes share its space.
+            // Notes and this node are children of the highway: their boxes share its space.
             core::aabbox3d<f32> box = note->getBoundingBox();
             note->getRelativeTransformation().transformBoxEx(box);
             if (any) {
@@ -66,7 +68,7 @@ std::size_t NoteTails::collect()
 {
     batchesInUse_ = 0;
     video::S3DVertex vertices[6];
-    for (const std::vector<Note*>& notes : stage_.noteLists) {
+    for (const std::vector<Note*>& notes : notes_) {
         for (const Note* note : notes) {
             if (!note->isVisible() || !note->drawnTail(vertices))
                 continue;

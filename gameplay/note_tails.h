@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gameplay/note.h"
+
 #include <irrlicht.h>
 
 #include <vector>
@@ -7,15 +9,14 @@
 namespace fbz
 {
 
-class Stage;
-
-// Draws the tails of every note on a stage: all tails that share a material go to the driver
+// Draws the tails of every note on a highway: all tails that share a material go to the driver
 // as one triangle list rather than two draws for every note. Tails of one lane never overlap
 // and lanes lie side by side, so the order of the draws does not change the picture.
 class NoteTails : public irr::scene::ISceneNode
 {
   public:
-    explicit NoteTails(Stage& stage);
+    // The tails of `notes`, which are children of `parent` as this node is.
+    NoteTails(irr::scene::ISceneNode* parent, const NoteLists& notes);
 
     // The tails drawn with one material, in world space: a triangle list.
     struct Batch {
@@ -28,7 +29,7 @@ class NoteTails : public irr::scene::ISceneNode
     void render() override;
     const irr::core::aabbox3d<irr::f32>& getBoundingBox() const override { return box_; }
 
-    // Gathers the tails of the notes now on the stage into batches, one per material in the
+    // Gathers the tails of the notes now on the highway into batches, one per material in the
     // order first met; returns how many. The batches stay valid until the next call.
     std::size_t collect();
     const Batch& batch(std::size_t index) const { return batches_[index]; }
@@ -36,7 +37,7 @@ class NoteTails : public irr::scene::ISceneNode
   private:
     Batch& batchFor(const irr::video::SMaterial& material);
 
-    Stage& stage_;
+    const NoteLists& notes_;
     std::vector<Batch> batches_; // kept between frames so their storage is reused
     std::size_t batchesInUse_ = 0;
     irr::core::aabbox3d<irr::f32> box_;

@@ -86,9 +86,10 @@ Stage::Stage(scene::ISceneNode* parent, scene::ISceneManager* sceneManager, s32 
              const char* playerName, gui::IGUIFont* font, const Theme* theme, s32 instrument,
              bool lefthanded)
     : ISceneNode(parent, sceneManager, id), instrument(instrument),
-      box(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f), font(font), theme(theme),
-      lefthanded(lefthanded ? 1 : 0), playerName(widenName(playerName))
+      box(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f), font(font), playerName(widenName(playerName))
 {
+    look.lefthanded = lefthanded;
+    look.theme = theme;
     video::IVideoDriver* driver = sceneManager->getVideoDriver();
     const core::dimension2d<u32> screen = driver->getCurrentRenderTargetSize();
     screenWidth = static_cast<s32>(screen.Width);
@@ -104,14 +105,14 @@ Stage::Stage(scene::ISceneNode* parent, scene::ISceneManager* sceneManager, s32 
     light = sceneManager->addLightSceneNode(this, core::vector3df(200.0f, 200.0f, -350.0f),
                                             video::SColorf(0.5f, 0.1f, 0.1f, 0.1f), 1000.0f);
     for (int fret = 0; fret < kFretCount; ++fret) {
-        Key* key = new Key(*this, fret);
+        Key* key = new Key(this, look, fret);
         fretKeys.push_back(key);
         key->drop();
     }
     // After the fretboard and the keys: tails lie over them.
-    tails = new NoteTails(*this);
+    tails = new NoteTails(this, noteLists);
     tails->drop();
-    heads = new NoteHeads(*this);
+    heads = new NoteHeads(this, noteLists);
     heads->drop();
     camera = sceneManager->addCameraSceneNode(this, kCameraOffset, kCameraTargetOffset, -1,
                                               id == kLocalStageId);
@@ -146,9 +147,9 @@ void Stage::OnRegisterSceneNode()
         return;
     }
     const scene::ICameraSceneNode* active = SceneManager->getActiveCamera();
-    gemView = active
-                  ? viewScaleOf(*active, SceneManager->getVideoDriver()->getViewPort().getHeight())
-                  : ViewScale{};
+    look.gemView =
+        active ? viewScaleOf(*active, SceneManager->getVideoDriver()->getViewPort().getHeight())
+               : ViewScale{};
     SceneManager->registerNodeForRendering(this, scene::ESNRP_SKY_BOX);
     ISceneNode::OnRegisterSceneNode();
 }
@@ -165,7 +166,7 @@ void applyPlacement(Stage& stage, const HighwayPlacement& placement)
 {
     stage.viewRect = placement.view;
     stage.hudRect = placement.hud;
-    stage.hudLeft = placement.hudLeft ? 1 : 0;
+    stage.hudLeft = placement.hudLeft;
     const s32 width = placement.view.getWidth();
     const s32 height = placement.view.getHeight();
     if (width > 0 && height > 0) {
@@ -191,7 +192,7 @@ Note* releaseNote(Stage& stage, int fret, bool hammerOn, int chordIndex, double 
 {
     if (fret < 0 || fret >= kFretCount)
         return nullptr;
-    Note* note = new Note(stage, fret, hammerOn, tailLength, travelTime);
+    Note* note = new Note(&stage, stage.look, fret, hammerOn, tailLength, travelTime);
     note->startTime = startTime;
     const double speed = kStrikeDistance / travelTime;
     const double past = kRemovalMargin + stage.highway.hitWindow + tailLength + judgedLater(stage);

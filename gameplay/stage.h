@@ -3,8 +3,8 @@
 #include "charts/play_choices.h"
 #include "gameplay/highway.h"
 #include "gameplay/highway_layout.h"
-#include "gameplay/theme.h"
-#include "gameplay/view_scale.h"
+#include "gameplay/note.h"
+#include "gameplay/stage_look.h"
 
 #include <irrlicht.h>
 
@@ -18,7 +18,6 @@ namespace fbz
 class Grid;
 class Key;
 class Neck;
-class Note;
 class NoteHeads;
 class NoteTails;
 
@@ -50,8 +49,8 @@ class Stage : public irr::scene::ISceneNode
     Highway highway;            // notes, sustains, hit window and score, as judged
     std::vector<Key*> fretKeys; // index = fret
     // Per fret, the note nodes in release order: noteLists[f][i] shows highway.lanes[f][i].
-    std::array<std::vector<Note*>, kFretCount> noteLists;
-    irr::u8 hudLeft = 1;
+    NoteLists noteLists;
+    bool hudLeft = true;
     irr::scene::ILightSceneNode* light = nullptr;
     irr::core::aabbox3d<irr::f32> box;
     Grid* grid = nullptr;
@@ -59,12 +58,9 @@ class Stage : public irr::scene::ISceneNode
     NoteTails* tails = nullptr;
     NoteHeads* heads = nullptr;
     irr::gui::IGUIFont* font;
-    const Theme* theme;
-    irr::u8 lefthanded;
+    StageLook look; // its keys and notes hold on to it
     std::wstring playerName;
     irr::s32 screenWidth = 0; // render target width when built
-    // The scale of the view the stage is being drawn in now; its notes choose their detail by it.
-    ViewScale gemView;
 };
 
 // Puts the stage (and its camera) across the world at x; the i-th other player stands at
