@@ -6,7 +6,8 @@
 #include "shell/match_messages.h"
 #include "shell/match_state.h"
 
-#include "gameplay/play_resources.h"
+#include "gameplay/play_screen.h"
+#include "gameplay/song_state.h"
 #include "gameplay/stage.h"
 #include "gameplay/theme.h"
 #include "menus/game_lobby.h"
@@ -80,7 +81,8 @@ struct Scene {
 
     irr::IrrlichtDevice* device = nullptr;
     Theme theme;
-    PlayResources play;
+    PlayScreen play;
+    SongState song;
     GameLobby* lobby = nullptr;
     std::string directory;
     SongDatabase* songs = nullptr;
@@ -108,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Scene& s = scene();
     s.reset();
     SongResults results;
-    MatchView view{*s.lobby, s.play, *s.songs, s.waitingForStart, s.menuActive, results};
+    MatchView view{*s.lobby, s.play, s.song, *s.songs, s.waitingForStart, s.menuActive, results};
     std::size_t at = 0;
     while (at + 2 <= size) {
         const std::uint8_t sender = data[at];

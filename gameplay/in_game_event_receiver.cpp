@@ -5,7 +5,8 @@
 #include "gameplay/key.h"
 #include "gameplay/match_hooks.h"
 #include "gameplay/pause_menu.h"
-#include "gameplay/play_resources.h"
+#include "gameplay/play_screen.h"
+#include "gameplay/song_state.h"
 #include "gameplay/stage.h"
 #include "persistence/game_settings.h"
 
@@ -36,9 +37,9 @@ std::uint8_t sidelessKey(irr::EKEY_CODE key)
 
 } // namespace
 
-InGameEventReceiver::InGameEventReceiver(PlayResources& resources, MatchHooks& match,
+InGameEventReceiver::InGameEventReceiver(PlayScreen& screen, SongState& song, MatchHooks& match,
                                          std::function<void()> leaveMatch)
-    : resources_(resources), match_(match), leaveMatch_(std::move(leaveMatch))
+    : screen_(screen), song_(song), match_(match), leaveMatch_(std::move(leaveMatch))
 {
 }
 
@@ -84,7 +85,7 @@ bool InGameEventReceiver::OnEvent(const irr::SEvent& event)
     }
     showPressedFrets(change.heldChanged);
     // Nothing plays while the song stands still: under the menu and through the count-in.
-    const SongPause& pause = resources_.pause;
+    const SongPause& pause = song_.pause;
     if ((pause.menuOpen || pause.stopped) && change.lastAction != kQuit)
         return false;
     return actOn(change.lastAction);
@@ -93,23 +94,23 @@ bool InGameEventReceiver::OnEvent(const irr::SEvent& event)
 // Resume, Restart, and Quit song or Leave match.
 bool InGameEventReceiver::onPauseButton(irr::s32 id)
 {
-    SongPause& pause = resources_.pause;
+    SongPause& pause = song_.pause;
     if (!pause.menuOpen)
         return false;
     switch (id) {
     case kPauseResumeId:
-        resumeSong(pause, resources_.device->getTimer()->getRealTime());
+        resumeSong(pause, screen_.device->getTimer()->getRealTime());
         clearPresses(input);
-        resources_.device->getCursorControl()->setVisible(false);
+        screen_.device->getCursorControl()->setVisible(false);
         return true;
     case kPauseRestartId:
         restartSong(pause);
-        resources_.songRunning = 0;
+        stopSong(song_);
         return true;
     case kPauseQuitId:
         abandonSong(pause);
-        resources_.songRunning = 0;
-        if (!resources_.canStop && leaveMatch_)
+        stopSong(song_);
+        if (!song_.canStop && leaveMatch_)
             leaveMatch_();
         return true;
     default:
@@ -119,32 +120,32 @@ bool InGameEventReceiver::onPauseButton(irr::s32 id)
 
 void InGameEventReceiver::togglePauseMenu()
 {
-    SongPause& pause = resources_.pause;
-    irr::gui::ICursorControl* cursor = resources_.device->getCursorControl();
+    SongPause& pause = song_.pause;
+    irr::gui::ICursorControl* cursor = screen_.device->getCursorControl();
     if (pause.menuOpen) {
-        resumeSong(pause, resources_.device->getTimer()->getRealTime());
+        resumeSong(pause, screen_.device->getTimer()->getRealTime());
         clearPresses(input);
         cursor->setVisible(false);
     } else {
-        openPauseMenu(pause, resources_.canStop);
+        openPauseMenu(pause, song_.canStop);
         cursor->setVisible(true);
     }
 }
 
 bool InGameEventReceiver::onUserEvent(irr::s32 code)
 {
-    Stage* stage = resources_.localStage;
+    Stage* stage = screen_.localStage;
     if (code == kSustainTick) {
-        if (stage && updateSustains(*stage, input, resources_.speedMultiplier))
-            applyDrop(resources_, match_);
+        if (stage && updateSustains(*stage, input, song_.speedMultiplier))
+            applyDrop(song_, match_);
         return true;
     }
     if (code == kNetworkTick) {
         if (!match_.connected())
             return true;
         match_.handleReceivedMessages();
-        if (resources_.songClock - lastReportClock > kScoreReportInterval && stage) {
-            lastReportClock = resources_.songClock;
+        if (song_.songClock - lastReportClock > kScoreReportInterval && stage) {
+            lastReportClock = song_.songClock;
             match_.queueScoreReport(stage->highway.score);
         }
         return true;
@@ -155,7 +156,7 @@ bool InGameEventReceiver::onUserEvent(irr::s32 code)
 std::uint8_t InGameEventReceiver::sustainedFrets() const
 {
     std::uint8_t mask = 0;
-    if (const Stage* stage = resources_.localStage) {
+    if (const Stage* stage = screen_.localStage) {
         for (int fret = 0; fret < kFretCount; ++fret) {
             if (stage->highway.held[fret] != kNoNote)
                 mask |= 1u << fret;
@@ -166,7 +167,7 @@ std::uint8_t InGameEventReceiver::sustainedFrets() const
 
 void InGameEventReceiver::showPressedFrets(std::uint8_t heldChanged)
 {
-    Stage* stage = resources_.localStage;
+    Stage* stage = screen_.localStage;
     if (!stage)
         return;
     for (int fret = 0; fret < kFretCount; ++fret) {
@@ -196,23 +197,23 @@ void InGameEventReceiver::actOnFret(int fret)
         else if (input.released[fret])
             match_.queueFretEvent(static_cast<std::uint8_t>(fret + kFretReleasedOffset));
     }
-    Stage* stage = resources_.localStage;
+    Stage* stage = screen_.localStage;
     if (stage && judgeFretChange(*stage, input) == kHit)
-        applyHit(resources_, match_, false);
+        applyHit(screen_, song_, match_, false);
 }
 
 void InGameEventReceiver::actOnStrum(int action)
 {
     if (input.pressed[action] && !input.strumLatch) {
         input.strumLatch = 1;
-        Stage* stage = resources_.localStage;
+        Stage* stage = screen_.localStage;
         if (!stage)
             return;
         const int result = judgeStrum(*stage, input);
         if (result == kMiss)
-            applyStrumMiss(resources_, match_);
+            applyStrumMiss(screen_, song_, match_);
         else if (result == kHit)
-            applyHit(resources_, match_, true);
+            applyHit(screen_, song_, match_, true);
     } else if (!input.pressed[action] && input.strumLatch) {
         input.strumLatch = 0;
     }

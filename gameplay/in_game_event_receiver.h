@@ -11,7 +11,8 @@ namespace fbz
 
 class MatchHooks;
 struct GameSettings;
-struct PlayResources;
+struct PlayScreen;
+struct SongState;
 
 // User event codes the song play loop posts every frame, as the first user datum.
 constexpr irr::s32 kSustainTick = 11;
@@ -26,9 +27,9 @@ constexpr double kScoreReportInterval = 0.05;
 class InGameEventReceiver : public irr::IEventReceiver
 {
   public:
-    // The quit action going up opens the song's pause menu (resources.pause), and again
+    // The quit action going up opens the song's pause menu (song.pause), and again
     // resumes; leaveMatch runs when the player leaves the match from that menu.
-    InGameEventReceiver(PlayResources& resources, MatchHooks& match,
+    InGameEventReceiver(PlayScreen& screen, SongState& song, MatchHooks& match,
                         std::function<void()> leaveMatch);
 
     // Copies the key and joystick bindings of the settings.
@@ -53,7 +54,8 @@ class InGameEventReceiver : public irr::IEventReceiver
     void actOnFret(int fret);
     void actOnStrum(int action);
 
-    PlayResources& resources_;
+    PlayScreen& screen_;
+    SongState& song_;
     MatchHooks& match_;
     std::function<void()> leaveMatch_;
 };

@@ -4,9 +4,10 @@
 #include "gameplay/key.h"
 #include "gameplay/match_hooks.h"
 #include "gameplay/note.h"
-#include "gameplay/play_resources.h"
+#include "gameplay/play_screen.h"
 #include "gameplay/play_setup.h"
 #include "gameplay/score.h"
+#include "gameplay/song_state.h"
 #include "gameplay/sound_stream.h"
 #include "gameplay/stage.h"
 
@@ -116,33 +117,33 @@ void remotePass(Stage& stage, bool onStreak)
     applyOutcomes(stage, outcomes);
 }
 
-void applyHit(PlayResources& resources, MatchHooks& match, bool afterStrum)
+void applyHit(PlayScreen& screen, SongState& song, MatchHooks& match, bool afterStrum)
 {
-    ScoreRecord& record = resources.localStage->highway.score;
+    ScoreRecord& record = screen.localStage->highway.score;
     recordHit(record);
-    setStemVolume(resources.playerStem, kFullVolume);
+    setStemVolume(song.playerStem, kFullVolume);
     if (!afterStrum)
         return;
     match.queueScoreReport(record);
-    if (resources.cooperative)
+    if (song.cooperative)
         match.queueCoopResult(kCoopHit);
 }
 
-void applyStrumMiss(PlayResources& resources, MatchHooks& match)
+void applyStrumMiss(PlayScreen& screen, SongState& song, MatchHooks& match)
 {
-    playFailSound(resources);
-    ScoreRecord& record = resources.localStage->highway.score;
+    playFailSound(screen);
+    ScoreRecord& record = screen.localStage->highway.score;
     recordStrumMiss(record);
-    toErrorVolume(resources.playerStem);
+    toErrorVolume(song.playerStem);
     match.queueScoreReport(record);
-    if (resources.cooperative)
+    if (song.cooperative)
         match.queueCoopResult(kCoopMiss);
 }
 
-void applyDrop(PlayResources& resources, MatchHooks& match)
+void applyDrop(SongState& song, MatchHooks& match)
 {
-    toErrorVolume(resources.playerStem);
-    if (resources.cooperative)
+    toErrorVolume(song.playerStem);
+    if (song.cooperative)
         match.queueCoopResult(kCoopMiss);
 }
 

@@ -6,7 +6,8 @@ namespace fbz
 class MatchHooks;
 class Stage;
 struct ActionInput;
-struct PlayResources;
+struct PlayScreen;
+struct SongState;
 struct SoundStream;
 
 // The one place where judgements reach the engine: the rules of judgement.h decide on a
@@ -23,15 +24,15 @@ void remotePass(Stage& stage, bool onStreak);
 
 // A hit: counted, the stem back to full volume; after a strum also a score report and, in
 // cooperative play, a cooperative hit.
-void applyHit(PlayResources& resources, MatchHooks& match, bool afterStrum);
+void applyHit(PlayScreen& screen, SongState& song, MatchHooks& match, bool afterStrum);
 
 // A strum that hit nothing: a fail sound, the streak broken, the stem at its error volume,
 // a score report and, in cooperative play, a cooperative miss.
-void applyStrumMiss(PlayResources& resources, MatchHooks& match);
+void applyStrumMiss(PlayScreen& screen, SongState& song, MatchHooks& match);
 
 // A sustain let go too early: the stem at its error volume and, in cooperative play, a
 // cooperative miss. Streak and level stay.
-void applyDrop(PlayResources& resources, MatchHooks& match);
+void applyDrop(SongState& song, MatchHooks& match);
 
 // The local highway's per-frame pass: notes passing unhit are judged missed and put the
 // stem at its error volume; finished notes leave.

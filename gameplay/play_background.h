@@ -1,11 +1,18 @@
 #pragma once
 
-#include "gameplay/play_resources.h"
-
 #include <irrlicht.h>
+
+#include <cstdint>
 
 namespace fbz
 {
+
+// A background image of the play screen, drawn at the start of every frame.
+struct BackgroundImage {
+    irr::video::ITexture* texture = nullptr;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+};
 
 // Scales image to cover a width x height screen keeping its proportions (each size
 // truncated), resampling bilinearly. Null for an empty image or screen; the caller drops

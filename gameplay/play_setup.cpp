@@ -42,85 +42,83 @@ std::vector<SoundStream*> loadFailSounds(sound::System& soundSystem)
     return sounds;
 }
 
-PlayResources* createPlayResources(IrrlichtDevice* device, sound::System* soundSystem,
-                                   const GameSettings& settings)
+PlayScreen* createPlayScreen(IrrlichtDevice* device, sound::System* soundSystem,
+                             const GameSettings& settings)
 {
-    auto* resources = new PlayResources;
-    resources->device = device;
-    resources->driver = device->getVideoDriver();
-    resources->guiEnvironment = device->getGUIEnvironment();
-    resources->sceneManager = device->getSceneManager();
-    const core::dimension2d<u32> screen = resources->driver->getCurrentRenderTargetSize();
-    resources->screenWidth = static_cast<s32>(screen.Width);
-    resources->screenHeight = static_cast<s32>(screen.Height);
-    resources->soundSystem = soundSystem;
-    resources->errorVolume = settings.errorVolume;
+    auto* screen = new PlayScreen;
+    screen->device = device;
+    screen->driver = device->getVideoDriver();
+    screen->guiEnvironment = device->getGUIEnvironment();
+    screen->sceneManager = device->getSceneManager();
+    const core::dimension2d<u32> size = screen->driver->getCurrentRenderTargetSize();
+    screen->screenWidth = static_cast<s32>(size.Width);
+    screen->screenHeight = static_cast<s32>(size.Height);
+    screen->soundSystem = soundSystem;
+    screen->errorVolume = settings.errorVolume;
 
     auto* theme = new Theme;
     loadPlayTheme(*theme, device->getFileSystem());
-    resources->theme = theme;
-    setPlayFog(resources->driver);
-    resources->font = resources->guiEnvironment->getFont("data/font.xml");
-    if (!resources->font) {
+    screen->theme = theme;
+    setPlayFog(screen->driver);
+    screen->font = screen->guiEnvironment->getFont("data/font.xml");
+    if (!screen->font) {
         std::cout << "font not found" << std::endl;
-        resources->font = resources->guiEnvironment->getBuiltInFont();
+        screen->font = screen->guiEnvironment->getBuiltInFont();
     }
     if (soundSystem)
-        resources->failSounds = loadFailSounds(*soundSystem);
+        screen->failSounds = loadFailSounds(*soundSystem);
     BackgroundImage background{};
-    if (loadPlayBackground(resources->driver, resources->screenWidth, resources->screenHeight,
-                           background))
-        resources->backgroundImages.push_back(background);
+    if (loadPlayBackground(screen->driver, screen->screenWidth, screen->screenHeight, background))
+        screen->backgroundImages.push_back(background);
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    return resources;
+    return screen;
 }
 
-void playFailSound(PlayResources& resources)
+void playFailSound(PlayScreen& screen)
 {
-    if (resources.failSounds.empty())
+    if (screen.failSounds.empty())
         return;
-    const std::size_t index = static_cast<std::size_t>(std::rand()) % resources.failSounds.size();
-    resources.failSounds[index]->play();
+    const std::size_t index = static_cast<std::size_t>(std::rand()) % screen.failSounds.size();
+    screen.failSounds[index]->play();
 }
 
-void buildStages(PlayResources& resources, const GameSettings& settings, std::int32_t ownId,
+void buildStages(PlayScreen& screen, const GameSettings& settings, std::int32_t ownId,
                  std::vector<StagePlayer> players)
 {
-    scene::ISceneNode* root = resources.sceneManager->getRootSceneNode();
-    resources.localStage =
-        new Stage(root, resources.sceneManager, kLocalStageId, settings.playerName, resources.font,
-                  resources.theme, settings.instrument, settings.leftHanded);
-    resources.localStage->drop();
+    scene::ISceneNode* root = screen.sceneManager->getRootSceneNode();
+    screen.localStage =
+        new Stage(root, screen.sceneManager, kLocalStageId, settings.playerName, screen.font,
+                  screen.theme, settings.instrument, settings.leftHanded);
+    screen.localStage->drop();
     std::sort(players.begin(), players.end(),
               [](const StagePlayer& a, const StagePlayer& b) { return a.id < b.id; });
     int index = 0;
     for (const StagePlayer& player : players) {
-        if (player.id == ownId || player.id == 0 || resources.otherStages.count(player.id))
+        if (player.id == ownId || player.id == 0 || screen.otherStages.count(player.id))
             continue;
-        Stage* stage =
-            new Stage(root, resources.sceneManager, -1, player.name.c_str(), resources.font,
-                      resources.theme, player.instrument, settings.leftHanded);
+        Stage* stage = new Stage(root, screen.sceneManager, -1, player.name.c_str(), screen.font,
+                                 screen.theme, player.instrument, settings.leftHanded);
         stage->drop();
         setStageX(*stage, kStageSpacing * static_cast<float>(++index));
-        resources.otherStages[player.id] = stage;
+        screen.otherStages[player.id] = stage;
     }
     const auto placements =
-        placeHighways(index, resources.screenWidth, resources.screenHeight,
+        placeHighways(index, screen.screenWidth, screen.screenHeight,
                       static_cast<HighwayLayout>(std::clamp(settings.showPlayer2, 0, 2)));
-    applyPlacement(*resources.localStage, placements[0]);
+    applyPlacement(*screen.localStage, placements[0]);
     std::size_t next = 1;
-    for (auto& entry : resources.otherStages)
+    for (auto& entry : screen.otherStages)
         applyPlacement(*entry.second, placements[next++]);
 }
 
-void removeStages(PlayResources& resources)
+void removeStages(PlayScreen& screen)
 {
-    if (resources.localStage)
-        resources.localStage->remove();
-    resources.localStage = nullptr;
-    for (auto& entry : resources.otherStages)
+    if (screen.localStage)
+        screen.localStage->remove();
+    screen.localStage = nullptr;
+    for (auto& entry : screen.otherStages)
         entry.second->remove();
-    resources.otherStages.clear();
+    screen.otherStages.clear();
 }
 
 } // namespace fbz

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gameplay/play_resources.h"
+#include "gameplay/play_screen.h"
 
 #include <cstdint>
 #include <string>
@@ -16,18 +16,18 @@ namespace fbz
 
 struct GameSettings;
 
-// Makes the play resources at start-up: the play theme (data/theme.xml completed from the
+// Makes the play screen at start-up: the play theme (data/theme.xml completed from the
 // defaults, or the defaults), the fog, the HUD font, the fail sounds and the background,
 // and seeds the random generator. They live until the process ends.
-PlayResources* createPlayResources(irr::IrrlichtDevice* device, sound::System* soundSystem,
-                                   const GameSettings& settings);
+PlayScreen* createPlayScreen(irr::IrrlichtDevice* device, sound::System* soundSystem,
+                             const GameSettings& settings);
 
 // Opens data/fiba1.ogg, data/fiba2.ogg, ... up to 6, stopping at the first that does not
 // load.
 std::vector<SoundStream*> loadFailSounds(sound::System& soundSystem);
 
 // Plays one of the fail sounds, chosen at random; nothing without fail sounds.
-void playFailSound(PlayResources& resources);
+void playFailSound(PlayScreen& screen);
 
 // A player whose highway is shown besides the local one.
 struct StagePlayer {
@@ -38,10 +38,10 @@ struct StagePlayer {
 
 // Builds the local stage and one stage for every other player (skipping ownId, id 0 and
 // repeated ids) in ascending id order, placed on the screen by the show_player2 setting.
-void buildStages(PlayResources& resources, const GameSettings& settings, std::int32_t ownId,
+void buildStages(PlayScreen& screen, const GameSettings& settings, std::int32_t ownId,
                  std::vector<StagePlayer> players);
 
 // Takes every stage out of the scene.
-void removeStages(PlayResources& resources);
+void removeStages(PlayScreen& screen);
 
 } // namespace fbz

@@ -6,12 +6,13 @@
 #include "gameplay/judgement_effects.h"
 #include "gameplay/note.h"
 #include "gameplay/pause_menu.h"
-#include "gameplay/play_resources.h"
+#include "gameplay/play_screen.h"
+#include "gameplay/song_setup.h"
+#include "gameplay/song_state.h"
 #include "gameplay/song_timing.h"
 #include "gameplay/sound_stream.h"
 #include "gameplay/stage.h"
 
-#include <cstdlib>
 #include <iostream>
 
 namespace fbz
@@ -22,8 +23,6 @@ namespace
 
 // Clear colour when the theme has none.
 constexpr irr::u32 kDefaultBackground = 0x96000000;
-// Exit code of the process when the window closes during the lead-in.
-constexpr int kClosedDuringLeadIn = 1;
 
 // What a frame does besides drawing.
 enum class FramePass {
@@ -61,40 +60,40 @@ void postUserEvent(irr::IrrlichtDevice* device, irr::s32 code)
     device->postEventFromUser(event);
 }
 
-void applyTravelTime(PlayResources& resources, double travelTime)
+void applyTravelTime(PlayScreen& screen, SongState& song, double travelTime)
 {
-    setTravelTime(*resources.localStage, travelTime);
-    if (!resources.showOthers)
+    setTravelTime(*screen.localStage, travelTime);
+    if (!song.showOthers)
         return;
-    for (auto& [id, stage] : resources.otherStages)
+    for (auto& [id, stage] : screen.otherStages)
         setTravelTime(*stage, travelTime);
 }
 
 // Only the local player's strums are judged here, so only the local highway's judgement
 // takes the player's delays; they are in force before notes are released or re-timed, whose
 // run past the line depends on them.
-void applyDelays(PlayResources& resources, const SongTiming& timing)
+void applyDelays(PlayScreen& screen, SongState& song, const SongTiming& timing)
 {
-    Highway& local = resources.localStage->highway;
-    local.judgementShift = judgementShift(timing, resources.audioDelay, resources.videoDelay);
+    Highway& local = screen.localStage->highway;
+    local.judgementShift = judgementShift(timing, song.audioDelay, song.videoDelay);
     local.unitsPerSecond = unitsPerSecond(timing);
 }
 
-void advanceSong(PlayResources& resources, const Chart& chart, SongTiming& timing,
+void advanceSong(PlayScreen& screen, SongState& song, const Chart& chart, SongTiming& timing,
                  double audioOffset)
 {
-    const bool tempoChanged = advanceTicks(timing, chart.tempoMap, chart.lastTempoIndex,
-                                           resources.songClock, audioOffset);
-    applyDelays(resources, timing);
+    const bool tempoChanged =
+        advanceTicks(timing, chart.tempoMap, chart.lastTempoIndex, song.songClock, audioOffset);
+    applyDelays(screen, song, timing);
     if (tempoChanged)
-        applyTravelTime(resources, timing.travelTime);
+        applyTravelTime(screen, song, timing.travelTime);
 }
 
 // Releases every note whose tick the song has passed onto the highways of its instrument.
-void releaseDueNotes(PlayResources& resources, Chart& chart, const SongTiming& timing,
+void releaseDueNotes(PlayScreen& screen, SongState& song, Chart& chart, const SongTiming& timing,
                      NoteRelease& release)
 {
-    const double shownTick = drawnTickPosition(timing, resources.videoDelay);
+    const double shownTick = drawnTickPosition(timing, song.videoDelay);
     while (release.nextTick != kNoMoreNotes && release.nextTick < shownTick) {
         const int instrument = chart.lastRow;
         const ChartNote& note = chart.notes[instrument][chart.cursor[instrument] - 1];
@@ -105,10 +104,10 @@ void releaseDueNotes(PlayResources& resources, Chart& chart, const SongTiming& t
                                              tailLength, timing.travelTime, note.start))
                 released->startTick = note.startTick;
         };
-        if (instrument == resources.localInstrument)
-            releaseOnto(*resources.localStage);
-        if (resources.showOthers) {
-            for (auto& [id, stage] : resources.otherStages) {
+        if (instrument == song.localInstrument)
+            releaseOnto(*screen.localStage);
+        if (song.showOthers) {
+            for (auto& [id, stage] : screen.otherStages) {
                 if (stage->instrument == instrument)
                     releaseOnto(*stage);
             }
@@ -120,88 +119,88 @@ void releaseDueNotes(PlayResources& resources, Chart& chart, const SongTiming& t
 
 // Brings the notes of every highway shown to where the song's tick position puts them,
 // before this frame judges and draws them.
-void keepHighwaysOnTime(PlayResources& resources, const SongTiming& timing)
+void keepHighwaysOnTime(PlayScreen& screen, SongState& song, const SongTiming& timing)
 {
-    irr::ITimer* timer = resources.device->getTimer();
+    irr::ITimer* timer = screen.device->getTimer();
     timer->tick();
     const irr::u32 now = timer->getTime();
-    const double shownTick = drawnTickPosition(timing, resources.videoDelay);
-    keepNotesOnTime(*resources.localStage, shownTick, timing.unitsPerTick, timing.travelTime, now);
-    if (!resources.showOthers)
+    const double shownTick = drawnTickPosition(timing, song.videoDelay);
+    keepNotesOnTime(*screen.localStage, shownTick, timing.unitsPerTick, timing.travelTime, now);
+    if (!song.showOthers)
         return;
-    for (auto& [id, stage] : resources.otherStages)
+    for (auto& [id, stage] : screen.otherStages)
         keepNotesOnTime(*stage, shownTick, timing.unitsPerTick, timing.travelTime, now);
 }
 
-void drawStageView(PlayResources& resources, Stage& stage)
+void drawStageView(PlayScreen& screen, Stage& stage)
 {
-    resources.sceneManager->setActiveCamera(stage.camera);
-    resources.driver->setViewPort(stage.hudRect);
+    screen.sceneManager->setActiveCamera(stage.camera);
+    screen.driver->setViewPort(stage.hudRect);
     drawHud(stage);
-    resources.driver->setViewPort(stage.viewRect);
+    screen.driver->setViewPort(stage.viewRect);
 }
 
 // One frame: background, the per-frame events, the judgement passes (not while waiting for
 // the other players or standing still), then each highway's score display before its 3D view.
-void renderFrame(PlayResources& resources, FramePass pass)
+void renderFrame(PlayScreen& screen, SongState& song, FramePass pass)
 {
-    irr::video::IVideoDriver* driver = resources.driver;
+    irr::video::IVideoDriver* driver = screen.driver;
     const irr::video::SColor background =
-        resources.theme ? resources.theme->bgColor.value_or(irr::video::SColor(kDefaultBackground))
-                        : irr::video::SColor(kDefaultBackground);
+        screen.theme ? screen.theme->bgColor.value_or(irr::video::SColor(kDefaultBackground))
+                     : irr::video::SColor(kDefaultBackground);
     driver->beginScene(true, true, background);
-    for (const BackgroundImage& image : resources.backgroundImages)
+    for (const BackgroundImage& image : screen.backgroundImages)
         driver->draw2DImage(image.texture, irr::core::position2d<irr::s32>(image.x, image.y));
     if (pass != FramePass::Stopped)
-        postUserEvent(resources.device, kSustainTick);
-    postUserEvent(resources.device, kNetworkTick);
+        postUserEvent(screen.device, kSustainTick);
+    postUserEvent(screen.device, kNetworkTick);
 
-    Stage& local = *resources.localStage;
+    Stage& local = *screen.localStage;
     if (pass == FramePass::Judge) {
-        missPass(local, resources.playerStem);
-        if (resources.showOthers) {
-            for (auto& [id, stage] : resources.otherStages)
+        missPass(local, song.playerStem);
+        if (song.showOthers) {
+            for (auto& [id, stage] : screen.otherStages)
                 remotePass(*stage, stage->highway.score.streak >= 1);
         }
     }
-    drawStageView(resources, local);
-    if (resources.showOthers) {
-        for (auto& [id, stage] : resources.otherStages) {
-            resources.sceneManager->drawAll();
-            drawStageView(resources, *stage);
+    drawStageView(screen, local);
+    if (song.showOthers) {
+        for (auto& [id, stage] : screen.otherStages) {
+            screen.sceneManager->drawAll();
+            drawStageView(screen, *stage);
         }
     }
-    resources.sceneManager->drawAll();
-    driver->setViewPort(
-        irr::core::rect<irr::s32>(0, 0, resources.screenWidth, resources.screenHeight));
-    if (resources.pauseMenu)
-        resources.pauseMenu->follow();
-    resources.guiEnvironment->drawAll();
+    screen.sceneManager->drawAll();
+    driver->setViewPort(irr::core::rect<irr::s32>(0, 0, screen.screenWidth, screen.screenHeight));
+    if (song.pauseMenu)
+        song.pauseMenu->follow();
+    screen.guiEnvironment->drawAll();
     driver->endScene();
 }
 
 // Faster players wait so that every player's audio starts at the same moment.
-void waitForSlowerPlayers(PlayResources& resources, const Chart& chart, const SongTiming& timing)
+void waitForSlowerPlayers(PlayScreen& screen, SongState& song, const Chart& chart,
+                          const SongTiming& timing)
 {
     const double wait = synchWait(timing, chart.tempoMap);
     if (wait > 0) {
         std::cout << "Waiting for " << wait
                   << " seconds to synch with players with different speed mutliplier." << std::endl;
-        irr::ITimer* timer = resources.device->getTimer();
+        irr::ITimer* timer = screen.device->getTimer();
         const irr::u32 start = timer->getTime();
         // Window messages are not pumped here; the timer is advanced by hand instead.
         while (static_cast<irr::u32>(timer->getTime() - start) / 1000.0 < wait) {
-            renderFrame(resources, FramePass::Wait);
+            renderFrame(screen, song, FramePass::Wait);
             timer->tick();
         }
     }
-    resources.device->run();
+    screen.device->run();
 }
 
 // The score of the frame just judged, at its song time (negative during the lead-in).
-void noteTimeline(PlayResources& resources, double songSeconds)
+void noteTimeline(PlayScreen& screen, SongState& song, double songSeconds)
 {
-    noteFrame(resources.timeline, resources.localStage->highway.score, songSeconds);
+    noteFrame(song.timeline, screen.localStage->highway.score, songSeconds);
 }
 
 void pauseStems(const SongStems& stems, bool paused)
@@ -217,52 +216,54 @@ void pauseStems(const SongStems& stems, bool paused)
 // the clock, the notes and the audio go on together from where they stopped once the
 // count-in after Resume has run. Frames are drawn without judgement meanwhile. False when
 // the window closes.
-bool holdWhilePaused(PlayResources& resources, const SongStems& stems)
+bool holdWhilePaused(PlayScreen& screen, SongState& song, const SongStems& stems)
 {
-    irr::ITimer* timer = resources.device->getTimer();
+    irr::ITimer* timer = screen.device->getTimer();
     timer->stop();
     pauseStems(stems, true);
     bool open = true;
-    while (resources.pause.stopped && resources.songRunning) {
-        if (!resources.device->run()) {
+    while (song.pause.stopped && song.running) {
+        if (!screen.device->run()) {
             open = false;
             break;
         }
-        resources.soundSystem->update();
-        renderFrame(resources, FramePass::Stopped);
-        finishCountIn(resources.pause, timer->getRealTime());
+        screen.soundSystem->update();
+        renderFrame(screen, song, FramePass::Stopped);
+        finishCountIn(song.pause, timer->getRealTime());
     }
     timer->start();
     pauseStems(stems, false);
     return open;
 }
 
-void leadIn(PlayResources& resources, Chart& chart, SongTiming& timing, NoteRelease& release,
-            const SongStems& stems)
+// False when the window closes.
+bool leadIn(PlayScreen& screen, SongState& song, Chart& chart, SongTiming& timing,
+            NoteRelease& release, const SongStems& stems)
 {
-    const float leadInStart = static_cast<float>(timerSeconds(resources.device));
+    const float leadInStart = static_cast<float>(timerSeconds(screen.device));
     // Song time begins when the lead-in has run the travel time of the first tempo; tempo
     // changes are placed in song time here too, so one that falls within the first travel
     // time of the song is not taken before the audio has reached it.
     const double leadInLength = timing.travelTime;
-    while (resources.songRunning) {
-        if (resources.pause.stopped) {
-            if (!holdWhilePaused(resources, stems))
-                std::exit(kClosedDuringLeadIn);
+    while (song.running) {
+        if (song.pause.stopped) {
+            if (!holdWhilePaused(screen, song, stems))
+                return false;
             continue;
         }
-        if (!resources.device->run())
-            std::exit(kClosedDuringLeadIn);
-        resources.soundSystem->update();
-        resources.songClock = timerSeconds(resources.device) - leadInStart;
-        advanceSong(resources, chart, timing, leadInLength);
-        releaseDueNotes(resources, chart, timing, release);
-        keepHighwaysOnTime(resources, timing);
-        renderFrame(resources, FramePass::Judge);
-        noteTimeline(resources, resources.songClock - leadInLength);
+        if (!screen.device->run())
+            return false;
+        screen.soundSystem->update();
+        song.songClock = timerSeconds(screen.device) - leadInStart;
+        advanceSong(screen, song, chart, timing, leadInLength);
+        releaseDueNotes(screen, song, chart, timing, release);
+        keepHighwaysOnTime(screen, song, timing);
+        renderFrame(screen, song, FramePass::Judge);
+        noteTimeline(screen, song, song.songClock - leadInLength);
         if (timing.tickPosition >= timing.leadTicks)
             break;
     }
+    return true;
 }
 
 bool holdsSound(const SoundStream* stem)
@@ -301,33 +302,33 @@ bool isPlaying(const SoundStream* stem)
     return stem->sound && stem->channel.isPlaying(&playing) == sound::kResultOk && playing;
 }
 
-void playToTheEnd(PlayResources& resources, Chart& chart, SongTiming& timing, NoteRelease& release,
-                  SoundStream* stem, const SongStems& stems)
+void playToTheEnd(PlayScreen& screen, SongState& song, Chart& chart, SongTiming& timing,
+                  NoteRelease& release, SoundStream* stem, const SongStems& stems)
 {
-    irr::ITimer* timer = resources.device->getTimer();
-    const double audioOffset = resources.songClock;
+    irr::ITimer* timer = screen.device->getTimer();
+    const double audioOffset = song.songClock;
     irr::u32 lastTimer = timer->getTime();
-    while (isPlaying(stem) && resources.songRunning) {
-        if (resources.pause.stopped) {
-            if (!holdWhilePaused(resources, stems))
+    while (isPlaying(stem) && song.running) {
+        if (song.pause.stopped) {
+            if (!holdWhilePaused(screen, song, stems))
                 break;
             continue;
         }
-        resources.soundSystem->update();
+        screen.soundSystem->update();
         unsigned position = 0;
         if (stem->sound)
             stem->channel.getPosition(&position, sound::kTimeUnitMs);
         const irr::u32 now = timer->getTime();
-        resources.songClock =
+        song.songClock =
             songClockFromPosition(position, audioOffset, timing.previousClock, now, lastTimer);
         lastTimer = now;
-        advanceSong(resources, chart, timing, audioOffset);
-        releaseDueNotes(resources, chart, timing, release);
-        keepHighwaysOnTime(resources, timing);
-        if (!resources.device->run())
+        advanceSong(screen, song, chart, timing, audioOffset);
+        releaseDueNotes(screen, song, chart, timing, release);
+        keepHighwaysOnTime(screen, song, timing);
+        if (!screen.device->run())
             break;
-        renderFrame(resources, FramePass::Judge);
-        noteTimeline(resources, resources.songClock - audioOffset);
+        renderFrame(screen, song, FramePass::Judge);
+        noteTimeline(screen, song, song.songClock - audioOffset);
     }
 }
 
@@ -342,58 +343,64 @@ void releaseStems(SoundStream* playerStem, SoundStream* otherStem, SoundStream* 
 
 } // namespace
 
-ScoreRecord* playSong(bool cooperative, PlayResources& resources, bool connected, bool showPlayer2,
-                      Chart& chart, SoundStream* songStream, SoundStream* playerStem,
-                      SoundStream* otherStem, SoundStream* drumStream, double speedMultiplier)
+ScoreRecord* playSong(PlayScreen& screen, SongState& song, const SongSetup& setup)
 {
-    Stage* local = resources.localStage;
-    if (!local || chart.tempoMap.empty())
+    Stage* local = screen.localStage;
+    if (!local || !setup.chart || setup.chart->tempoMap.empty())
         return nullptr;
+    Chart& chart = *setup.chart;
+    SoundStream* songStream = setup.song;
+    SoundStream* otherStem = setup.otherStem;
+    SoundStream* drumStream = setup.drums;
     // A song without the player's stem plays on another; that stem is not turned down on a
     // miss.
-    SoundStream* clockStem = clockStemOf(playerStem, songStream, otherStem, drumStream);
-    if (!holdsSound(playerStem))
-        playerStem = nullptr;
-    resources.otherStem = otherStem;
-    resources.playerStem = playerStem;
-    resources.chart = &chart;
-    resources.localInstrument = local->instrument;
+    SoundStream* clockStem = clockStemOf(setup.playerStem, songStream, otherStem, drumStream);
+    SoundStream* playerStem = holdsSound(setup.playerStem) ? setup.playerStem : nullptr;
+    song.otherStem = otherStem;
+    song.playerStem = playerStem;
+    song.chart = &chart;
+    song.localInstrument = local->instrument;
     if (playerStem)
-        playerStem->errorVolume = resources.errorVolume;
-    resources.songClock = 0.0;
-    resources.cooperative = cooperative ? 1 : 0;
-    startTimeline(resources.timeline);
-    resources.pause = SongPause{};
+        playerStem->errorVolume = screen.errorVolume;
+    song.songClock = 0.0;
+    song.cooperative = setup.cooperative;
+    startTimeline(song.timeline);
+    song.pause = SongPause{};
+    song.closedInLeadIn = false;
     const SongStems stems{playerStem, songStream, otherStem, drumStream};
 
-    SongTiming timing = startTiming(chart.tempoMap, speedMultiplier, chart.ticksPerBeat);
-    resources.speedMultiplier = timing.speedMultiplier;
-    resources.songRunning = 1;
-    resources.showOthers = showPlayer2 && connected ? 1 : 0;
+    SongTiming timing = startTiming(chart.tempoMap, setup.speedMultiplier, chart.ticksPerBeat);
+    song.speedMultiplier = timing.speedMultiplier;
+    song.running = true;
+    song.showOthers = setup.showOthers;
 
     NoteRelease release;
-    release.row = cooperative ? kBothInstrumentsRow : resources.localInstrument;
+    release.row = setup.cooperative ? kBothInstrumentsRow : song.localInstrument;
     release.nextTick = nextNoteTick(chart, release.row);
 
     const float hitWindow = static_cast<float>(timing.speedMultiplier * kHitWindowPerSpeed);
     local->highway.hitWindow = hitWindow;
     setTravelTime(*local, timing.travelTime);
-    if (resources.showOthers) {
-        for (auto& [id, stage] : resources.otherStages) {
+    if (song.showOthers) {
+        for (auto& [id, stage] : screen.otherStages) {
             stage->highway.hitWindow = hitWindow;
             setTravelTime(*stage, timing.travelTime);
         }
     }
 
-    waitForSlowerPlayers(resources, chart, timing);
-    leadIn(resources, chart, timing, release, stems);
+    waitForSlowerPlayers(screen, song, chart, timing);
+    if (!leadIn(screen, song, chart, timing, release, stems)) {
+        song.closedInLeadIn = true;
+        releaseStems(playerStem, otherStem, songStream, drumStream);
+        return nullptr;
+    }
     if (!startStems(clockStem, playerStem, songStream, otherStem, drumStream))
         return nullptr;
     startAudioTicks(timing);
-    playToTheEnd(resources, chart, timing, release, clockStem, stems);
+    playToTheEnd(screen, song, chart, timing, release, clockStem, stems);
 
-    resources.driver->setViewPort(
-        irr::core::rect<irr::s32>(0, 0, resources.screenWidth, resources.screenHeight));
+    screen.driver->setViewPort(
+        irr::core::rect<irr::s32>(0, 0, screen.screenWidth, screen.screenHeight));
     releaseStems(playerStem, otherStem, songStream, drumStream);
     return &local->highway.score;
 }

@@ -23,7 +23,7 @@ SoundStream::~SoundStream()
 bool SoundStream::open(const char* path, bool asStream)
 {
     stop();
-    loaded = 0;
+    loaded = false;
     const sound::Result result =
         asStream ? system->createStream(path, sound::kModeStream, nullptr, &sound)
                  : system->createSound(path, sound::kModeSample, nullptr, &sound);
@@ -32,7 +32,7 @@ bool SoundStream::open(const char* path, bool asStream)
         sound = nullptr;
         return false;
     }
-    loaded = 1;
+    loaded = true;
     return true;
 }
 

@@ -37,7 +37,7 @@ struct SoundStream {
     sound::Channel channel;
     std::int32_t lastResult = sound::kResultOk;
     float errorVolume = 0.0f; // volume after a miss (player stem only)
-    std::uint8_t loaded = 0;
+    bool loaded = false;
 };
 
 // Writes "FMOD error! (<code>) <text>\n" to standard error for a failed result other than

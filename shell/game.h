@@ -3,6 +3,7 @@
 #include "shell/frame_pacer.h"
 #include "shell/match_state.h"
 
+#include "gameplay/song_state.h"
 #include "menus/song_results.h"
 
 #include "persistence/game_settings.h"
@@ -36,7 +37,7 @@ namespace fbz
 class GUIMainMenu;
 class MainEventReceiver;
 class MatchHooks;
-struct PlayResources;
+struct PlayScreen;
 struct Theme;
 
 // The game's one top-level object. Its constructor does the whole start-up; it lives until
@@ -46,7 +47,8 @@ struct Game {
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
-    PlayResources* playResources = nullptr; // the play screen's dressing and song state
+    PlayScreen* playScreen = nullptr; // the play screen's engine, dressing and highways
+    SongState song;                   // the song being played, or the last one
     bool quit = false;
     bool playing = false;              // while a song plays
     bool waitingForStart = false;      // while a network match waits for the server's start

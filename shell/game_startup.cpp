@@ -204,7 +204,7 @@ Game::Game()
     prepareThemeAndPlayScreen(*this);
     findJoysticks(*this);
     createMainMenu(*this);
-    playResources = createPlayResources(device, soundSystem, settings);
+    playScreen = createPlayScreen(device, soundSystem, settings);
     prepareSongChooser(*this);
     loadSettingsIntoMenu(*this);
     createMainReceiver(*this);

@@ -3,7 +3,7 @@
 #include "shell/main_event_receiver.h"
 #include "shell/match_state.h"
 
-#include "gameplay/play_resources.h"
+#include "gameplay/song_state.h"
 #include "menus/game_lobby.h"
 #include "menus/gui_main_menu.h"
 #include "menus/gui_server_list.h"
@@ -152,7 +152,7 @@ void MainEventReceiver::leaveMatch()
     if (!match_.connected)
         return;
     closeConnection();
-    game_.playResources->songRunning = 0;
+    stopSong(game_.song);
     std::this_thread::sleep_for(kLeaveWait);
 }
 
@@ -164,7 +164,7 @@ void MainEventReceiver::quitGame()
     }
     menu_.applyToSettings();
     menu_.menuActive = false;
-    game_.playResources->songRunning = 0;
+    stopSong(game_.song);
     game_.quit = true;
 }
 

@@ -9,7 +9,8 @@
 #include "charts/song_ini.h"
 #include "gameplay/key.h"
 #include "gameplay/match_hooks.h"
-#include "gameplay/play_resources.h"
+#include "gameplay/play_screen.h"
+#include "gameplay/song_state.h"
 #include "gameplay/sound_stream.h"
 #include "gameplay/stage.h"
 #include "menus/game_lobby.h"
@@ -63,23 +64,23 @@ void applyCompetitiveRule(MatchState& state, GameLobby& lobby)
     lobby.showInstrument(instrument);
 }
 
-Stage* otherStage(PlayResources& play, std::uint8_t id)
+Stage* otherStage(PlayScreen& screen, std::uint8_t id)
 {
-    const auto found = play.otherStages.find(id);
-    return found == play.otherStages.end() ? nullptr : found->second;
+    const auto found = screen.otherStages.find(id);
+    return found == screen.otherStages.end() ? nullptr : found->second;
 }
 
 void onScoreReport(std::uint8_t sender, const std::uint8_t* message, MatchView& view)
 {
     ScoreRecord received;
     readScoreRecord(message, received);
-    if (Stage* stage = otherStage(view.play, sender)) {
+    if (Stage* stage = otherStage(view.screen, sender)) {
         received.kind = stage->highway.score.kind;
         stage->highway.score = received;
     }
     // In a cooperative song the other instrument's stem falls silent while its player misses.
-    if (view.play.cooperative && view.play.otherStem != nullptr)
-        view.play.otherStem->setVolume(received.streak > 0 ? kFullVolume : view.play.errorVolume);
+    if (view.song.cooperative && view.song.otherStem != nullptr)
+        view.song.otherStem->setVolume(received.streak > 0 ? kFullVolume : view.screen.errorVolume);
 }
 
 void onEndOfSongReport(std::uint8_t sender, const std::uint8_t* message, MatchState& state,
@@ -108,7 +109,7 @@ void onText(std::uint8_t sender, const std::uint8_t* message, MatchState& state,
 void onFretEvent(std::uint8_t sender, const std::uint8_t* message, MatchView& view)
 {
     const std::uint8_t value = readByteValue(message);
-    Stage* stage = otherStage(view.play, sender);
+    Stage* stage = otherStage(view.screen, sender);
     if (value > kHighestFretEvent || stage == nullptr)
         return;
     const bool pressed = value < kFretReleasedOffset;
@@ -175,7 +176,7 @@ void onPlayerLeft(const std::uint8_t* message, MatchState& state, MatchView& vie
     view.lobby.removePlayerRow(id);
     forgetPlayer(view.results, id);
     // The song goes on without the player's highway.
-    if (Stage* stage = otherStage(view.play, id))
+    if (Stage* stage = otherStage(view.screen, id))
         stage->setVisible(false);
     applyStartRule(state, view.lobby);
 }
@@ -279,7 +280,7 @@ void onGameMode(const std::uint8_t* message, MatchState& state, MatchView& view)
 void onStartGame(MatchState& state, MatchView& view)
 {
     view.waitingForStart = true;
-    view.play.songRunning = 0;
+    stopSong(view.song);
     view.menuActive = false;
     const auto own = state.players.find(ownId(state));
     if (own != state.players.end() && own->first != kServerId)
@@ -403,7 +404,8 @@ void handleMessage(const Frame& frame, MatchState& state, MatchView& view)
 MatchView matchView(Game& game)
 {
     return MatchView{*game.mainMenu->lobby(),
-                     *game.playResources,
+                     *game.playScreen,
+                     game.song,
                      game.mainMenu->songChooser()->songDatabase(),
                      game.waitingForStart,
                      game.mainMenu->menuActive,

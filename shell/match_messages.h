@@ -15,12 +15,14 @@ class SongDatabase;
 struct SongResults;
 struct Game;
 struct MatchState;
-struct PlayResources;
+struct PlayScreen;
+struct SongState;
 
 // Everything a received frame may change besides the match state.
 struct MatchView {
     GameLobby& lobby;
-    PlayResources& play;
+    PlayScreen& screen;
+    SongState& song;
     SongDatabase& songs;
     bool& waitingForStart; // the play phase waits for the server's go while set
     bool& menuActive;      // clearing it ends the menu phase

@@ -13,10 +13,12 @@
 #include "gameplay/hit_timing.h"
 #include "gameplay/in_game_event_receiver.h"
 #include "gameplay/pause_menu.h"
-#include "gameplay/play_resources.h"
+#include "gameplay/play_screen.h"
 #include "gameplay/play_setup.h"
 #include "gameplay/play_song.h"
 #include "gameplay/score_record.h"
+#include "gameplay/song_setup.h"
+#include "gameplay/song_state.h"
 #include "gameplay/sound_stream.h"
 #include "gameplay/stage.h"
 #include "menus/game_lobby.h"
@@ -48,7 +50,7 @@ constexpr std::time_t kSynchResendSeconds = 10;
 constexpr double kMillisecondsPerSecond = 1000.0;
 
 // What the play phase loads for one song and releases when it ends.
-struct SongSetup {
+struct LoadedSong {
     char directory[kPathSize] = {};
     std::unique_ptr<Chart> chart;
     std::unique_ptr<SoundStream> rhythm, guitar, song, drums;
@@ -86,7 +88,7 @@ void sendSynchStart(Game& game)
     send(game, message);
 }
 
-bool findSongDirectory(Game& game, SongSetup& setup)
+bool findSongDirectory(Game& game, LoadedSong& setup)
 {
     return game.mainMenu->songChooser()->songDatabase().findSongDirectory(
         match(game).songId, setup.directory, sizeof(setup.directory));
@@ -110,7 +112,7 @@ void takeInstrumentAndDifficulty(Game& game)
 
 // Instruments and difficulties come from the network too; only the ones a chart can hold
 // are looked up in it.
-bool loadChart(Game& game, SongSetup& setup)
+bool loadChart(Game& game, LoadedSong& setup)
 {
     const int instrument = game.settings.instrument;
     const int difficulty = game.settings.difficulty;
@@ -136,7 +138,7 @@ std::unique_ptr<SoundStream> openStem(Game& game, const std::string& path)
 
 // The played stem is the instrument's own: guitar, or for the bass rhythm (bass when the
 // song has no rhythm stem). Without it another stem drives the clock (see playSong).
-void openStems(Game& game, SongSetup& setup)
+void openStems(Game& game, LoadedSong& setup)
 {
     const std::string directory = setup.directory;
     setup.rhythm = openStem(game, bassStemPathOf(directory));
@@ -158,9 +160,10 @@ void returnToAppDirectory(Game& game)
 void createInGameReceiver(Game& game)
 {
     delete game.inGameReceiver;
-    auto* receiver = new InGameEventReceiver(*game.playResources, *game.matchHooks, [&game] {
-        game.mainReceiver->OnEvent(menuCommandEvent(MenuCommand::LeaveLobby));
-    });
+    auto* receiver =
+        new InGameEventReceiver(*game.playScreen, game.song, *game.matchHooks, [&game] {
+            game.mainReceiver->OnEvent(menuCommandEvent(MenuCommand::LeaveLobby));
+        });
     receiver->applyBindings(game.settings);
     game.inGameReceiver = receiver;
 }
@@ -174,7 +177,7 @@ void buildHighways(Game& game)
         const bool instrument = record.instrument == kGuitar || record.instrument == kBass;
         players.push_back({id, record.name, instrument ? record.instrument : kGuitar});
     }
-    buildStages(*game.playResources, game.settings, ownId(match(game)), players);
+    buildStages(*game.playScreen, game.settings, ownId(match(game)), players);
 }
 
 bool cooperativeSelected(Game& game)
@@ -226,23 +229,29 @@ bool playingAlone(const MatchState& state)
 }
 
 // The song with its pause menu over it: alone the menu stops the song, in a match it runs on.
-ScoreRecord* play(Game& game, SongSetup& setup)
+ScoreRecord* play(Game& game, LoadedSong& loaded)
 {
-    PlayResources& resources = *game.playResources;
-    resources.canStop = playingAlone(match(game));
+    SongState& song = game.song;
+    song.canStop = playingAlone(match(game));
     auto* pauseMenu =
-        new PauseMenu(game.guiEnvironment, game.guiEnvironment->getRootGUIElement(),
-                      resources.canStop, resources.pause, resources.font, game.device->getTimer());
-    resources.pauseMenu = pauseMenu;
+        new PauseMenu(game.guiEnvironment, game.guiEnvironment->getRootGUIElement(), song.canStop,
+                      song.pause, game.playScreen->font, game.device->getTimer());
+    song.pauseMenu = pauseMenu;
     game.playing = true;
-    game.playResources->audioDelay = game.settings.audioDelayMs / kMillisecondsPerSecond;
-    game.playResources->videoDelay = game.settings.videoDelayMs / kMillisecondsPerSecond;
-    ScoreRecord* result =
-        playSong(setup.cooperative, resources, match(game).connected != 0,
-                 game.settings.showPlayer2 > 0, *setup.chart, setup.song.get(), setup.playerStem,
-                 setup.otherStem, setup.drums.get(), game.settings.speedMultiplier);
+    song.audioDelay = game.settings.audioDelayMs / kMillisecondsPerSecond;
+    song.videoDelay = game.settings.videoDelayMs / kMillisecondsPerSecond;
+    SongSetup setup;
+    setup.chart = loaded.chart.get();
+    setup.song = loaded.song.get();
+    setup.playerStem = loaded.playerStem;
+    setup.otherStem = loaded.otherStem;
+    setup.drums = loaded.drums.get();
+    setup.cooperative = loaded.cooperative;
+    setup.showOthers = match(game).connected != 0 && game.settings.showPlayer2 > 0;
+    setup.speedMultiplier = game.settings.speedMultiplier;
+    ScoreRecord* result = playSong(*game.playScreen, song, setup);
     game.playing = false;
-    resources.pauseMenu = nullptr;
+    song.pauseMenu = nullptr;
     pauseMenu->remove();
     pauseMenu->drop();
     return result;
@@ -255,7 +264,7 @@ int highscoreSlot(const Game& game)
 }
 
 // Everybody the song is played with, the local player first, before any report can arrive.
-void startResults(Game& game, const SongSetup& setup)
+void startResults(Game& game, const LoadedSong& setup)
 {
     const MatchState& state = match(game);
     const std::uint8_t own = ownId(state);
@@ -287,7 +296,7 @@ void showResults(Game& game, const ScoreRecord& result, std::int32_t previousBes
 {
     SongResults& results = game.songResults;
     results.previousBest = previousBest;
-    results.timeline = game.playResources->timeline;
+    results.timeline = game.song.timeline;
     results.songSeconds = std::max(0.0, results.timeline.lastSeconds);
     recordResult(results, ownId(match(game)), toWide(game.settings.playerName), result);
     game.mainMenu->resultsScreen()->show(results);
@@ -298,7 +307,7 @@ void showResults(Game& game, const ScoreRecord& result, std::int32_t previousBes
 void reportHitTiming(Game& game)
 {
     const HitTimingSummary timing =
-        summarizeHitTiming(game.playResources->localStage->highway.hitOffsetsMs);
+        summarizeHitTiming(game.playScreen->localStage->highway.hitOffsetsMs);
     for (const std::string& text : {hitTimingText(timing), audioDelaySuggestionText(timing)}) {
         if (text.empty())
             continue;
@@ -309,7 +318,7 @@ void reportHitTiming(Game& game)
     std::fflush(stdout);
 }
 
-void reportResult(Game& game, const SongSetup& setup, const ScoreRecord& result)
+void reportResult(Game& game, const LoadedSong& setup, const ScoreRecord& result)
 {
     const std::int32_t score = truncatedScore(result.score);
     GUIDirOpenDialog& chooser = *game.mainMenu->songChooser();
@@ -339,12 +348,12 @@ void abandonResult(Game& game)
 
 void tearDown(Game& game)
 {
-    game.playResources->songRunning = 1;
+    game.song.running = true;
     // The song's streams end with the phase; a score report that arrives later from a player
     // still finishing must not reach them.
-    game.playResources->playerStem = nullptr;
-    game.playResources->otherStem = nullptr;
-    removeStages(*game.playResources);
+    game.song.playerStem = nullptr;
+    game.song.otherStem = nullptr;
+    removeStages(*game.playScreen);
     installMainReceiver(game);
 }
 
@@ -359,7 +368,7 @@ int endBeforePlaying(Game& game)
 
 int runPlayPhase(Game& game)
 {
-    SongSetup setup;
+    LoadedSong setup;
     if (!findSongDirectory(game, setup))
         return endBeforePlaying(game);
     copyToField(setup.directory, game.settings.songDirectory, sizeof(game.settings.songDirectory));
@@ -385,8 +394,14 @@ int runPlayPhase(Game& game)
         startResults(game, setup);
         sendWatchPlay(game, true);
         ScoreRecord* result = play(game, setup);
+        if (game.song.closedInLeadIn) {
+            // A window closed before the song's audio ends the game at once, with 1.
+            tearDown(game);
+            game.quit = true;
+            return 1;
+        }
         sendWatchPlay(game, false);
-        const SongPause pause = game.playResources->pause;
+        const SongPause pause = game.song.pause;
         if (result != nullptr && pause.restart && !pause.abandoned) {
             tearDown(game);
             continue;

@@ -6,7 +6,7 @@
 #include "shell/match_state.h"
 
 #include "charts/chart.h"
-#include "gameplay/play_resources.h"
+#include "gameplay/song_state.h"
 #include "menus/game_lobby.h"
 #include "menus/gui_dir_open_dialog.h"
 #include "menus/gui_main_menu.h"
@@ -131,7 +131,7 @@ bool MainEventReceiver::startSinglePlayerServer()
 
 void MainEventReceiver::singleSongChosen(const std::string& directory)
 {
-    game_.playResources->songRunning = 0;
+    stopSong(game_.song);
     menu_.applyToSettings();
     if (!match_.connected && !startSinglePlayerServer())
         return;

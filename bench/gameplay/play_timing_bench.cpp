@@ -70,12 +70,12 @@ void playScriptedSong(benchmark::State& state, irr::video::E_DRIVER_TYPE driver,
         for (int i = 0; i < others; ++i)
             harness.addOtherStage(10 + i, 0);
         const auto places =
-            placeHighways(others, harness.resources.screenWidth, harness.resources.screenHeight,
+            placeHighways(others, harness.screen.screenWidth, harness.screen.screenHeight,
                           others ? HighwayLayout::PiP : HighwayLayout::Disabled);
-        harness.resources.localStage->viewRect = places[0].view;
-        harness.resources.localStage->hudRect = places[0].hud;
+        harness.screen.localStage->viewRect = places[0].view;
+        harness.screen.localStage->hudRect = places[0].hud;
         int i = 1;
-        for (auto& [id, stage] : harness.resources.otherStages) {
+        for (auto& [id, stage] : harness.screen.otherStages) {
             stage->viewRect = places[i].view;
             stage->hudRect = places[i].hud;
             stage->hudLeft = places[i].hudLeft;

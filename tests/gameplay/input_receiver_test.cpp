@@ -19,7 +19,8 @@ using test::PlayHarness;
 class InputReceiver : public ::testing::Test
 {
   protected:
-    InputReceiver() : receiver(harness.resources, harness.match, [this] { ++matchLeaves; })
+    InputReceiver()
+        : receiver(harness.screen, harness.song, harness.match, [this] { ++matchLeaves; })
     {
         stage = &harness.addLocalStage(0);
     }
@@ -93,25 +94,25 @@ TEST_F(InputReceiver, UnboundKeysAndOtherEventsAreLeftToTheGui)
 
 TEST_F(InputReceiver, EscapeOpensThePauseMenuWhenReleasedAndAgainResumes)
 {
-    harness.resources.canStop = true;
+    harness.song.canStop = true;
     harness.device->getCursorControl()->setVisible(false);
     EXPECT_TRUE(key(irr::KEY_ESCAPE, true));
-    EXPECT_FALSE(harness.resources.pause.menuOpen) << "pressing Escape does nothing yet";
+    EXPECT_FALSE(harness.song.pause.menuOpen) << "pressing Escape does nothing yet";
     EXPECT_FALSE(harness.device->getCursorControl()->isVisible());
     EXPECT_TRUE(key(irr::KEY_ESCAPE, false));
-    EXPECT_TRUE(harness.resources.pause.menuOpen);
-    EXPECT_TRUE(harness.resources.pause.stopped);
+    EXPECT_TRUE(harness.song.pause.menuOpen);
+    EXPECT_TRUE(harness.song.pause.stopped);
     EXPECT_TRUE(harness.device->getCursorControl()->isVisible());
     key(irr::KEY_ESCAPE, true);
     key(irr::KEY_ESCAPE, false);
-    EXPECT_FALSE(harness.resources.pause.menuOpen);
-    EXPECT_TRUE(harness.resources.pause.countingIn) << "the song goes on after its count-in";
+    EXPECT_FALSE(harness.song.pause.menuOpen);
+    EXPECT_TRUE(harness.song.pause.countingIn) << "the song goes on after its count-in";
     EXPECT_FALSE(harness.device->getCursorControl()->isVisible());
 }
 
 TEST_F(InputReceiver, WhileThePauseMenuIsOpenKeysPlayNothingButKeepTheirState)
 {
-    harness.resources.canStop = true;
+    harness.song.canStop = true;
     place(0, kStrikeDepth, 0);
     key(irr::KEY_ESCAPE, true);
     key(irr::KEY_ESCAPE, false);
@@ -129,19 +130,19 @@ TEST_F(InputReceiver, WhileThePauseMenuIsOpenKeysPlayNothingButKeepTheirState)
 
 TEST_F(InputReceiver, AStrumInTheCountInHitsNothingUntilTheSongGoesOn)
 {
-    harness.resources.canStop = true;
+    harness.song.canStop = true;
     place(0, kStrikeDepth, 0);
     key(irr::KEY_ESCAPE, true);
     key(irr::KEY_ESCAPE, false);
     ASSERT_TRUE(harness.clickButton(receiver, kPauseResumeId));
-    ASSERT_TRUE(harness.resources.pause.countingIn);
+    ASSERT_TRUE(harness.song.pause.countingIn);
     key(irr::KEY_F1, true);
     EXPECT_FALSE(key(irr::KEY_RETURN, true)) << "the song still stands still";
     key(irr::KEY_RETURN, false);
     EXPECT_EQ(int{stage->highway.score.hits}, 0);
     const std::uint32_t countInEnd =
-        harness.resources.pause.countInStartMs + kCountInSteps * kCountInStepMs;
-    ASSERT_TRUE(finishCountIn(harness.resources.pause, countInEnd));
+        harness.song.pause.countInStartMs + kCountInSteps * kCountInStepMs;
+    ASSERT_TRUE(finishCountIn(harness.song.pause, countInEnd));
     EXPECT_TRUE(key(irr::KEY_RETURN, true));
     EXPECT_EQ(int{stage->highway.score.hits}, 1) << "the held fret and a strum hit the note";
 }
@@ -159,18 +160,18 @@ TEST_F(InputReceiver, ThePauseMenusButtonsRestartQuitOrLeave)
         {false, kPauseQuitId, false, true, 1}, // "Leave match"
     };
     for (const auto& c : cases) {
-        harness.resources.pause = SongPause{};
-        harness.resources.songRunning = 1;
-        harness.resources.canStop = c.alone;
+        harness.song.pause = SongPause{};
+        harness.song.running = true;
+        harness.song.canStop = c.alone;
         matchLeaves = 0;
         EXPECT_FALSE(harness.clickButton(receiver, c.button)) << "no menu open: not its button";
         key(irr::KEY_ESCAPE, true);
         key(irr::KEY_ESCAPE, false);
-        EXPECT_EQ(harness.resources.pause.stopped, c.alone) << "a match runs on";
+        EXPECT_EQ(harness.song.pause.stopped, c.alone) << "a match runs on";
         EXPECT_TRUE(harness.clickButton(receiver, c.button));
-        EXPECT_EQ(harness.resources.pause.restart, c.restart);
-        EXPECT_EQ(harness.resources.pause.abandoned, c.abandoned);
-        EXPECT_EQ(harness.resources.songRunning, 0);
+        EXPECT_EQ(harness.song.pause.restart, c.restart);
+        EXPECT_EQ(harness.song.pause.abandoned, c.abandoned);
+        EXPECT_FALSE(harness.song.running);
         EXPECT_EQ(matchLeaves, c.leaves);
     }
 }
@@ -239,9 +240,9 @@ TEST_F(InputReceiver, SustainTickDropsALetGoSustainAtTheErrorVolume)
     if (!harness.soundReady())
         GTEST_SKIP() << "no OpenAL device";
     harness.makeStems({0.5});
-    harness.resources.playerStem = harness.playerStem.get();
+    harness.song.playerStem = harness.playerStem.get();
     harness.playerStem->errorVolume = 0.25f;
-    harness.resources.cooperative = 1;
+    harness.song.cooperative = 1;
     for (int i = 0; i < 3; ++i)
         recordHit(stage->highway.score);
     place(2, -350, 0, false, 200);
@@ -267,7 +268,7 @@ TEST_F(InputReceiver, NetworkTickReportsEveryTwentiethOfASecondOfSongTime)
     };
     const Step steps[] = {{0.05, 0}, {0.051, 1}, {0.09, 1}, {0.102, 2}, {0.5, 3}};
     for (const Step& step : steps) {
-        harness.resources.songClock = step.songClock;
+        harness.song.songClock = step.songClock;
         EXPECT_TRUE(user(kNetworkTick));
         EXPECT_EQ(harness.match.scoreReports.size(), step.reports) << step.songClock;
     }

@@ -58,11 +58,11 @@ TEST_P(PlayDelays, AStrumLateByTheAudioDelayIsJudgedOnTime)
     harness.script = test::perfectScript(*chart, 0);
     for (test::ScriptedKey& key : harness.script)
         key.songTime += c.late;
-    harness.resources.audioDelay = c.audioDelay;
+    harness.song.audioDelay = c.audioDelay;
     ScoreRecord* result = harness.play(*chart);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(int{result->judged}, notes) << "every note is judged once, hit or passed";
-    const Highway& highway = harness.resources.localStage->highway;
+    const Highway& highway = harness.screen.localStage->highway;
     for (const auto& lane : highway.lanes)
         EXPECT_TRUE(lane.empty()) << "every note runs past the line and leaves";
     if (!c.hitsAll) {
@@ -110,15 +110,15 @@ DrawnDepths playWithVideoDelay(double videoDelay, double audioDelay)
     auto chart = builder.build();
     harness.addLocalStage(0);
     harness.makeStems({2.8});
-    harness.resources.videoDelay = videoDelay;
-    harness.resources.audioDelay = audioDelay;
+    harness.song.videoDelay = videoDelay;
+    harness.song.audioDelay = audioDelay;
     const double noteTime = chart->notes[0][0].start;
     const double speed = kStrikeDistance / 3.5; // highway units per second
     harness.onFrame = [&](PlayHarness& h) {
-        const auto& lane = h.resources.localStage->noteLists[2];
+        const auto& lane = h.screen.localStage->noteLists[2];
         if (!h.audioRunning || lane.empty())
             return;
-        const double songTime = h.resources.songClock - h.audioStartClock;
+        const double songTime = h.song.songClock - h.audioStartClock;
         const double expected = kStrikeDepth + (noteTime - songTime - videoDelay) * speed;
         // Until the note has run its course past the line.
         if (expected < kStrikeDepth - 50.0)

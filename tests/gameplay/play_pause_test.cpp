@@ -52,20 +52,20 @@ void pressEscape(PlayHarness& harness)
 
 double songTime(const PlayHarness& harness)
 {
-    return harness.resources.songClock - harness.audioStartClock;
+    return harness.song.songClock - harness.audioStartClock;
 }
 
 unsigned stemPosition(PlayHarness& harness)
 {
     unsigned position = 0;
-    harness.resources.playerStem->channel.getPosition(&position, sound::kTimeUnitMs);
+    harness.song.playerStem->channel.getPosition(&position, sound::kTimeUnitMs);
     return position;
 }
 
 // The depth of the first note still on the highway.
 float firstNoteDepth(PlayHarness& harness)
 {
-    const auto& notes = harness.resources.localStage->noteLists[0];
+    const auto& notes = harness.screen.localStage->noteLists[0];
     return notes.empty() ? 0.0f : notes.back()->getPosition().Z;
 }
 
@@ -90,7 +90,7 @@ struct PauseWatch {
 
     void frame(PlayHarness& harness)
     {
-        PlayResources& resources = harness.resources;
+        SongState& song = harness.song;
         if (!paused && harness.audioRunning && songTime(harness) >= pauseAt) {
             pressEscape(harness);
             paused = true;
@@ -99,19 +99,19 @@ struct PauseWatch {
         }
         if (!paused)
             return;
-        if (resources.pause.stopped) {
+        if (song.pause.stopped) {
             if (stoppedFrames++ == 0) {
-                clockAtPause = resources.songClock;
+                clockAtPause = song.songClock;
                 positionAtPause = stemPosition(harness);
                 depthAtPause = firstNoteDepth(harness);
             }
             largestClockDrift =
-                std::max(largestClockDrift, std::fabs(resources.songClock - clockAtPause));
+                std::max(largestClockDrift, std::fabs(song.songClock - clockAtPause));
             const unsigned position = stemPosition(harness);
             largestPositionDrift = std::max(largestPositionDrift, position - positionAtPause);
             largestDepthDrift =
                 std::max(largestDepthDrift, std::fabs(firstNoteDepth(harness) - depthAtPause));
-            sawCountIn = sawCountIn || resources.pause.countingIn;
+            sawCountIn = sawCountIn || song.pause.countingIn;
             if (!resumed && Clock::now() - pausedAt >= holdFor) {
                 harness.clickButton(*harness.receiver, kPauseResumeId);
                 resumed = true;
@@ -121,8 +121,8 @@ struct PauseWatch {
     // The first frame that runs again reads the clock: from where it stopped.
     void playedFrame(PlayHarness& harness)
     {
-        if (resumed && !harness.resources.pause.stopped && firstClockAfter < 0) {
-            firstClockAfter = harness.resources.songClock;
+        if (resumed && !harness.song.pause.stopped && firstClockAfter < 0) {
+            firstClockAfter = harness.song.songClock;
             firstPositionAfter = stemPosition(harness);
         }
     }
@@ -135,7 +135,7 @@ class PlayPause : public ::testing::Test
     {
         if (!harness.soundReady())
             GTEST_SKIP() << "no OpenAL device (ALSOFT_DRIVERS=null gives one)";
-        harness.resources.canStop = true;
+        harness.song.canStop = true;
     }
     PlayHarness harness;
 };
@@ -184,7 +184,7 @@ TEST_F(PlayPause, RestartAndQuitSongEndTheSongAtOnce)
         harness.onEveryFrame = [&](PlayHarness& h) {
             if (!h.audioRunning || songTime(h) < 1.0 || clicked)
                 return;
-            if (!h.resources.pause.menuOpen) {
+            if (!h.song.pause.menuOpen) {
                 pressEscape(h);
                 return;
             }
@@ -195,11 +195,11 @@ TEST_F(PlayPause, RestartAndQuitSongEndTheSongAtOnce)
         ASSERT_NE(result, nullptr);
         ASSERT_FALSE(harness.frames.empty());
         EXPECT_LT(harness.frames.back().songTime, 2.0) << "the song ended where it was left";
-        EXPECT_EQ(harness.resources.pause.restart, button == kPauseRestartId);
-        EXPECT_EQ(harness.resources.pause.abandoned, button == kPauseQuitId);
-        EXPECT_EQ(harness.resources.playerStem->sound, nullptr) << "streams are released";
-        harness.resources.localStage->remove();
-        harness.resources.songRunning = 1;
+        EXPECT_EQ(harness.song.pause.restart, button == kPauseRestartId);
+        EXPECT_EQ(harness.song.pause.abandoned, button == kPauseQuitId);
+        EXPECT_EQ(harness.song.playerStem->sound, nullptr) << "streams are released";
+        harness.screen.localStage->remove();
+        harness.song.running = true;
     }
 }
 
@@ -218,8 +218,8 @@ TEST_F(PlayPause, ASongPlaysFromItsLeadInAgainAfterARestart)
     };
     harness.play(*chart);
     ASSERT_TRUE(restarted);
-    harness.resources.localStage->remove();
-    harness.resources.songRunning = 1;
+    harness.screen.localStage->remove();
+    harness.song.running = true;
     // The play phase plays the song again: a new chart, new stems, a new highway.
     auto again = tenNotes().build();
     harness.addLocalStage(0);
@@ -228,14 +228,14 @@ TEST_F(PlayPause, ASongPlaysFromItsLeadInAgainAfterARestart)
     double firstClock = -1.0;
     harness.onEveryFrame = [&](PlayHarness& h) {
         if (firstClock < 0)
-            firstClock = h.resources.songClock;
+            firstClock = h.song.songClock;
     };
     ScoreRecord* result = harness.play(*again);
     ASSERT_NE(result, nullptr);
     EXPECT_LT(firstClock, 0.1) << "from the lead-in";
-    EXPECT_FALSE(harness.resources.pause.restart);
+    EXPECT_FALSE(harness.song.pause.restart);
     EXPECT_EQ(int{result->hits}, 10);
-    EXPECT_EQ(harness.resources.timeline.highestLevel, 2);
+    EXPECT_EQ(harness.song.timeline.highestLevel, 2);
 }
 
 } // namespace

@@ -68,10 +68,10 @@ TEST_F(PlaySong, PerfectRunHitsEveryChordOnceAndScoresEveryTail)
     EXPECT_EQ(int{result->bestStreak}, 8);
     const double expected = sustainTicksOf(*chart, 0) * 300.0 / 3500.0;
     EXPECT_NEAR(result->score, expected, 0.05);
-    for (const auto& lane : harness.resources.localStage->highway.lanes)
+    for (const auto& lane : harness.screen.localStage->highway.lanes)
         for (const HighwayNote& note : lane)
             EXPECT_NE(note.status, NoteStatus::Pending) << "a note was left unplayed";
-    EXPECT_EQ(harness.resources.playerStem->sound, nullptr) << "streams are released";
+    EXPECT_EQ(harness.song.playerStem->sound, nullptr) << "streams are released";
 }
 
 TEST_F(PlaySong, RunWithoutInputMissesEveryNote)
@@ -85,7 +85,7 @@ TEST_F(PlaySong, RunWithoutInputMissesEveryNote)
     EXPECT_EQ(int{result->judged}, static_cast<int>(chart->notes[0].size()))
         << "each note of a missed chord is judged";
     EXPECT_EQ(double{result->score}, 0.0);
-    EXPECT_FLOAT_EQ(harness.resources.playerStem->volume, 0.3f) << "the stem sounds the miss";
+    EXPECT_FLOAT_EQ(harness.song.playerStem->volume, 0.3f) << "the stem sounds the miss";
 }
 
 // What a player sees of one run: the result, and the fret buttons at every frame.
@@ -169,8 +169,8 @@ TEST_F(PlaySong, SpeedMultiplierBelowOnePlaysAsOne)
     ScoreRecord* result = harness.play(*chart, 0.5);
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("Waiting"), std::string::npos);
     ASSERT_NE(result, nullptr);
-    EXPECT_EQ(harness.resources.speedMultiplier, 1.0);
-    EXPECT_EQ(harness.resources.localStage->highway.hitWindow, 14.0f);
+    EXPECT_EQ(harness.song.speedMultiplier, 1.0);
+    EXPECT_EQ(harness.screen.localStage->highway.hitWindow, 14.0f);
     EXPECT_EQ(int{result->hits}, 2);
     EXPECT_NEAR(result->score, 3 * 100 * 300.0 / 3500.0, 0.05);
 }
@@ -191,7 +191,7 @@ TEST_F(PlaySong, DoubleSpeedWaitsForSlowerPlayersAndScoresTheSame)
               std::string::npos)
         << out;
     ASSERT_NE(result, nullptr);
-    EXPECT_EQ(harness.resources.localStage->highway.hitWindow, 28.0f);
+    EXPECT_EQ(harness.screen.localStage->highway.hitWindow, 28.0f);
     EXPECT_EQ(int{result->hits}, 1);
     EXPECT_NEAR(result->score, 480 * 300.0 / 3500.0, 0.05) << "a tail is worth the same";
     const auto firstAudio = std::find_if(harness.frames.begin(), harness.frames.end(),
@@ -258,7 +258,7 @@ TEST_F(PlaySong, MissingPlayerStemPlaysOnTheSongStemWhichMissesNeverTurnDown)
     // 3.5 s of lead-in at 1000 ticks per second, then the 1.5 s stem.
     EXPECT_GE(harness.frames.back().songClock, 3.5 + 1.2)
         << "the song played to the end of its stem";
-    EXPECT_NE(harness.songStream->volume, harness.resources.errorVolume)
+    EXPECT_NE(harness.songStream->volume, harness.screen.errorVolume)
         << "a miss does not dim the song stem";
 }
 
@@ -301,11 +301,11 @@ TEST_F(PlaySong, CooperativeKeepsTheOtherInstrumentOffTheLocalHighway)
     harness.makeStems({1.6});
     int localForeign = 0, bassNotesSeen = 0, guitarNotesOnBass = 0, outOfStep = 0;
     harness.onFrame = [&](PlayHarness& h) {
-        for (const Stage* stage : {h.resources.localStage, &bassist, &guitarist})
+        for (const Stage* stage : {h.screen.localStage, &bassist, &guitarist})
             for (int fret = 0; fret < kFretCount; ++fret)
                 outOfStep += stage->noteLists[fret].size() != stage->highway.lanes[fret].size();
         for (int fret : {3, 4})
-            localForeign += static_cast<int>(h.resources.localStage->noteLists[fret].size());
+            localForeign += static_cast<int>(h.screen.localStage->noteLists[fret].size());
         for (int fret : {3, 4})
             bassNotesSeen += static_cast<int>(bassist.noteLists[fret].size());
         for (int fret : {0, 1})
@@ -349,28 +349,28 @@ TEST_F(PlaySong, StoppedDuringTheLeadInEndsWithTheRecordSoFar)
     harness.addLocalStage(0);
     harness.makeStems({3.6});
     harness.onFrame = [](PlayHarness& h) {
-        if (h.resources.songClock > 0.3)
-            h.resources.songRunning = 0;
+        if (h.song.songClock > 0.3)
+            stopSong(h.song);
     };
     ScoreRecord* result = harness.play(*chart);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(int{result->judged}, 0);
-    EXPECT_LT(harness.resources.songClock, 1.0);
+    EXPECT_LT(harness.song.songClock, 1.0);
 }
 
-using PlaySongDeathTest = PlaySong;
-
-TEST_F(PlaySongDeathTest, ClosingTheWindowDuringTheLeadInExitsWithCode1)
+TEST_F(PlaySong, ClosingTheWindowDuringTheLeadInReturnsAtOnceWithoutStartingTheAudio)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto chart = songWithEverything().build();
     harness.addLocalStage(0);
     harness.makeStems({3.6});
     harness.onFrame = [](PlayHarness& h) {
-        if (h.resources.songClock > 0.2)
+        if (h.song.songClock > 0.2)
             h.device->closeDevice();
     };
-    EXPECT_EXIT(harness.play(*chart), ::testing::ExitedWithCode(1), "");
+    EXPECT_EQ(harness.play(*chart), nullptr);
+    EXPECT_TRUE(harness.song.closedInLeadIn);
+    EXPECT_FALSE(harness.audioRunning) << "the song's audio never started";
+    EXPECT_LT(harness.song.songClock, 1.0);
 }
 
 } // namespace

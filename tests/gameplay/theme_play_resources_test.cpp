@@ -41,7 +41,7 @@ TEST_F(DataDirTest, PlayResourcesFallBackToDefaultsAndTheBuiltInFont)
     setDefaults(settings);
     settings.errorVolume = 0.25f;
     testing::internal::CaptureStdout();
-    PlayResources* resources = createPlayResources(device, nullptr, settings);
+    PlayScreen* resources = createPlayScreen(device, nullptr, settings);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "font not found\n");
     EXPECT_EQ(resources->font, device->getGUIEnvironment()->getBuiltInFont());
     ASSERT_NE(resources->theme, nullptr);
@@ -161,7 +161,7 @@ TEST_F(DataDirTest, StagesAreBuiltForTheOtherPlayersInIdOrder)
     settings.showPlayer2 = 1;
     Theme theme;
     setThemeDefaults(theme);
-    PlayResources resources;
+    PlayScreen resources;
     resources.driver = driver;
     resources.sceneManager = device->getSceneManager();
     resources.theme = &theme;

@@ -1,6 +1,7 @@
 #include "tests/harness/play_harness.h"
 
 #include "gameplay/play_song.h"
+#include "gameplay/song_setup.h"
 #include "tests/support/ogg_fixture.h"
 
 #include "charts/chart.h"
@@ -105,19 +106,19 @@ PlayHarness::PlayHarness(irr::video::E_DRIVER_TYPE driverType, irr::u32 width, i
     while (timer->isStopped())
         timer->start();
     setThemeDefaults(theme);
-    resources.device = device;
-    resources.driver = device->getVideoDriver();
-    resources.guiEnvironment = device->getGUIEnvironment();
-    resources.sceneManager = device->getSceneManager();
-    const irr::core::dimension2d<irr::u32> size = resources.driver->getCurrentRenderTargetSize();
-    resources.screenWidth = static_cast<std::int32_t>(size.Width);
-    resources.screenHeight = static_cast<std::int32_t>(size.Height);
-    resources.font = resources.guiEnvironment->getBuiltInFont();
-    resources.theme = &theme;
-    resources.errorVolume = 0.3f;
+    screen.device = device;
+    screen.driver = device->getVideoDriver();
+    screen.guiEnvironment = device->getGUIEnvironment();
+    screen.sceneManager = device->getSceneManager();
+    const irr::core::dimension2d<irr::u32> size = screen.driver->getCurrentRenderTargetSize();
+    screen.screenWidth = static_cast<std::int32_t>(size.Width);
+    screen.screenHeight = static_cast<std::int32_t>(size.Height);
+    screen.font = screen.guiEnvironment->getBuiltInFont();
+    screen.theme = &theme;
+    screen.errorVolume = 0.3f;
     soundReady_ = soundSystem.init(sound::kDefaultChannels, sound::kInitStreamFromUpdate,
                                    nullptr) == sound::kResultOk;
-    resources.soundSystem = &soundSystem;
+    screen.soundSystem = &soundSystem;
     scriptReceiver_ = std::make_unique<ScriptReceiver>(*this);
 }
 
@@ -134,22 +135,22 @@ PlayHarness::~PlayHarness()
 
 Stage& PlayHarness::addLocalStage(int instrument, bool lefthanded)
 {
-    irr::scene::ISceneManager* scene = resources.sceneManager;
-    Stage* stage = new Stage(scene->getRootSceneNode(), scene, kLocalStageId, "Ana", resources.font,
+    irr::scene::ISceneManager* scene = screen.sceneManager;
+    Stage* stage = new Stage(scene->getRootSceneNode(), scene, kLocalStageId, "Ana", screen.font,
                              &theme, instrument, lefthanded);
     stage->drop();
-    resources.localStage = stage;
+    screen.localStage = stage;
     return *stage;
 }
 
 Stage& PlayHarness::addOtherStage(std::int32_t playerId, int instrument)
 {
-    irr::scene::ISceneManager* scene = resources.sceneManager;
-    Stage* stage = new Stage(scene->getRootSceneNode(), scene, -1, "Other", resources.font, &theme,
+    irr::scene::ISceneManager* scene = screen.sceneManager;
+    Stage* stage = new Stage(scene->getRootSceneNode(), scene, -1, "Other", screen.font, &theme,
                              instrument, false);
     stage->drop();
-    setStageX(*stage, 1000.0f * (resources.otherStages.size() + 1));
-    resources.otherStages[playerId] = stage;
+    setStageX(*stage, 1000.0f * (screen.otherStages.size() + 1));
+    screen.otherStages[playerId] = stage;
     return *stage;
 }
 
@@ -194,20 +195,29 @@ ScoreRecord* PlayHarness::play(Chart& chart, double speedMultiplier, bool cooper
                                bool connected, bool showPlayer2)
 {
     match.isConnected = connected;
-    receiver = std::make_unique<InGameEventReceiver>(resources, match, [this] { ++matchLeaves; });
+    receiver =
+        std::make_unique<InGameEventReceiver>(screen, song, match, [this] { ++matchLeaves; });
     device->setEventReceiver(scriptReceiver_.get());
     nextKey_ = 0;
     frames.clear();
     strumOffsets.clear();
     audioRunning = false;
     audioStartClock = 0.0;
-    return playSong(cooperative, resources, connected, showPlayer2, chart, songStream.get(),
-                    playerStem.get(), otherStem.get(), drumStream.get(), speedMultiplier);
+    SongSetup setup;
+    setup.chart = &chart;
+    setup.song = songStream.get();
+    setup.playerStem = playerStem.get();
+    setup.otherStem = otherStem.get();
+    setup.drums = drumStream.get();
+    setup.cooperative = cooperative;
+    setup.showOthers = showPlayer2 && connected;
+    setup.speedMultiplier = speedMultiplier;
+    return playSong(screen, song, setup);
 }
 
 void PlayHarness::recordStrumOffset(double lateness)
 {
-    const Stage& stage = *resources.localStage;
+    const Stage& stage = *screen.localStage;
     const Note* nearest = nullptr;
     double nearestDistance = 0.0;
     for (int fret = 0; fret < kFretCount; ++fret) {
@@ -231,21 +241,21 @@ void PlayHarness::recordStrumOffset(double lateness)
 
 void PlayHarness::tick()
 {
-    SoundStream* stem = resources.playerStem;
+    SoundStream* stem = song.playerStem;
     bool playing = false;
     if (stem && stem->sound)
         stem->channel.isPlaying(&playing);
     // The clock of the last frame before the audio is the audio's start on the song clock.
     if (!playing)
-        audioStartClock = resources.songClock;
+        audioStartClock = song.songClock;
     audioRunning = playing;
     unsigned position = 0;
     if (playing)
         stem->channel.getPosition(&position, sound::kTimeUnitMs);
-    const double songTime = resources.songClock - audioStartClock;
+    const double songTime = song.songClock - audioStartClock;
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    frames.push_back({resources.songClock, playing, songTime, position / 1000.0, wall});
+    frames.push_back({song.songClock, playing, songTime, position / 1000.0, wall});
     if (onFrame)
         onFrame(*this);
     while (playing && nextKey_ < script.size() && script[nextKey_].songTime <= songTime) {

@@ -2,7 +2,8 @@
 
 #include "gameplay/in_game_event_receiver.h"
 #include "gameplay/match_hooks.h"
-#include "gameplay/play_resources.h"
+#include "gameplay/play_screen.h"
+#include "gameplay/song_state.h"
 #include "gameplay/sound_stream.h"
 #include "gameplay/stage.h"
 #include "gameplay/theme.h"
@@ -103,7 +104,8 @@ class PlayHarness
 
     irr::IrrlichtDevice* device = nullptr;
     Theme theme;
-    PlayResources resources;
+    PlayScreen screen;
+    SongState song;
     RecordingMatchHooks match;
     std::unique_ptr<InGameEventReceiver> receiver;
     sound::System soundSystem;

@@ -22,7 +22,7 @@ MatchFixture::MatchFixture()
                           harness.device->getGUIEnvironment()->getRootGUIElement())),
       songs(std::make_unique<SongDatabase>(harness.device->getFileSystem(),
                                            folder.file("song_db.xml"))),
-      view{*lobby, harness.resources, *songs, waitingForStart, menuActive, results}
+      view{*lobby, harness.screen, harness.song, *songs, waitingForStart, menuActive, results}
 {
 }
 

@@ -5,7 +5,8 @@
 #include "shell/match_messages.h"
 #include "shell/match_state.h"
 
-#include "gameplay/play_resources.h"
+#include "gameplay/play_screen.h"
+#include "gameplay/song_state.h"
 #include "menus/game_lobby.h"
 #include "menus/song_results.h"
 #include "net/messages.h"

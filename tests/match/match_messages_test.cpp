@@ -346,19 +346,19 @@ TEST_F(MatchMessages, InACooperativeSongTheOtherStemFollowsTheReportedStreak)
     harness.makeStems(StemSet{});
     ASSERT_TRUE(harness.otherStem && harness.otherStem->loaded);
     SoundStream& otherStem = *harness.otherStem;
-    harness.resources.otherStem = &otherStem;
-    harness.resources.cooperative = 1;
+    harness.song.otherStem = &otherStem;
+    harness.song.cooperative = 1;
     Message report;
     ScoreFields fields;
     fields.streak = 0;
     makeScore(report, MessageId::ScoreReport, fields);
     deliver(3, report);
-    EXPECT_FLOAT_EQ(otherStem.volume, harness.resources.errorVolume);
+    EXPECT_FLOAT_EQ(otherStem.volume, harness.screen.errorVolume);
     fields.streak = 1;
     makeScore(report, MessageId::ScoreReport, fields);
     deliver(3, report);
     EXPECT_FLOAT_EQ(otherStem.volume, 1.0f);
-    harness.resources.otherStem = nullptr;
+    harness.song.otherStem = nullptr;
 }
 
 TEST_F(MatchMessages, FretEventsPressAndReleaseTheSendersFretButtons)
@@ -378,7 +378,7 @@ TEST_F(MatchMessages, FretEventsPressAndReleaseTheSendersFretButtons)
 TEST_F(MatchMessages, StartGameEndsTheMenuAndWaitsForTheGo)
 {
     versionReply(2, "Me");
-    harness.resources.songRunning = 1;
+    harness.song.running = true;
     deliver(kServerId, [] {
         Message m;
         makeEmptyMessage(m, MessageId::StartGame);
@@ -386,7 +386,7 @@ TEST_F(MatchMessages, StartGameEndsTheMenuAndWaitsForTheGo)
     }());
     EXPECT_TRUE(waitingForStart);
     EXPECT_FALSE(menuActive);
-    EXPECT_EQ(harness.resources.songRunning, 0);
+    EXPECT_FALSE(harness.song.running);
     EXPECT_FALSE(lobby->startButton()->isEnabled());
     Message go;
     makeEmptyMessage(go, MessageId::SynchStart);

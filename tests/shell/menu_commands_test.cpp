@@ -7,7 +7,7 @@
 #include "shell/match_state.h"
 
 #include "gameplay/in_game_event_receiver.h"
-#include "gameplay/play_resources.h"
+#include "gameplay/song_state.h"
 #include "menus/game_lobby.h"
 #include "menus/gui_dir_open_dialog.h"
 #include "menus/gui_main_menu.h"
@@ -141,11 +141,11 @@ TEST_F(MenuCommands, LeavingWhileNotConnectedChangesNothing)
         GameLobby& lobby = *game.mainMenu->lobby();
         lobby.setVisible(true);
         lobby.addChatLine(L"kept");
-        game.playResources->songRunning = 1;
+        game.song.running = true;
         CHECK_IN_GAME(post(game, MenuCommand::LeaveLobby));
         CHECK_IN_GAME(lobby.isVisible());
         CHECK_IN_GAME(lastChatLine(lobby) == L"kept");
-        CHECK_IN_GAME(game.playResources->songRunning == 1);
+        CHECK_IN_GAME(game.song.running);
     });
 }
 
@@ -162,7 +162,7 @@ TEST_F(MenuCommands, HostingShowsTheLobbyAndLeavingEndsIt)
         CHECK_IN_GAME(!lobby.isVisible());
         CHECK_IN_GAME(!game.matchState.connected && !game.matchState.hosting);
         CHECK_IN_GAME(game.mainMenu->startButton()->isEnabled());
-        CHECK_IN_GAME(game.playResources->songRunning == 0);
+        CHECK_IN_GAME(!game.song.running);
         CHECK_IN_GAME(live.other->waitClosed());
     });
 }

@@ -65,7 +65,7 @@ TEST_P(DemoPerfectRun, HitsEveryNoteAtTheHardestDifficulty)
     // Notes leave the highway once played or missed; the misses are noted as they happen.
     std::set<std::tuple<double, int, bool>> missedNotes;
     harness.onFrame = [&missedNotes](test::PlayHarness& playing) {
-        const Stage& stage = *playing.resources.localStage;
+        const Stage& stage = *playing.screen.localStage;
         for (int fret = 0; fret < kFretCount; ++fret)
             for (std::size_t i = 0; i < stage.noteLists[fret].size(); ++i)
                 if (stage.highway.lanes[fret][i].status == NoteStatus::Missed) {
@@ -77,7 +77,7 @@ TEST_P(DemoPerfectRun, HitsEveryNoteAtTheHardestDifficulty)
     ScoreRecord* result = harness.play(chart);
     ASSERT_NE(result, nullptr);
     int unplayed = 0;
-    for (const auto& lane : harness.resources.localStage->highway.lanes)
+    for (const auto& lane : harness.screen.localStage->highway.lanes)
         for (const HighwayNote& note : lane)
             unplayed += note.status == NoteStatus::Pending ? 1 : 0;
     std::ostringstream missed;
