@@ -279,5 +279,20 @@ TEST(SinglePlay, QuitSongReturnsToTheChooserAndStoresNothing)
     EXPECT_EQ(player.close(kExitSeconds), 0) << player.folder.read("error.log");
 }
 
+// The window closes while the notes come down before the music: the game ends at once with
+// 1 and keeps no score.
+TEST(SinglePlay, ClosingTheWindowInTheLeadInEndsTheGameWithOne)
+{
+    Player player;
+    ASSERT_NO_FATAL_FAILURE(startWithPausingSong(player));
+    ASSERT_TRUE(player.clickAndSee(kSingleplayerButton, kChooserCaption));
+    player.chooseSong();
+    ASSERT_TRUE(waitUntil([&] { return !player.menuShown(); }, std::chrono::seconds(kMenuSeconds),
+                          std::chrono::milliseconds(1)))
+        << "the song did not start";
+    EXPECT_EQ(player.close(kExitSeconds), 1) << player.folder.read("error.log");
+    EXPECT_LE(player.folder.highscore("guit_very_easy"), 0) << player.folder.read("song_db.xml");
+}
+
 } // namespace
 } // namespace fbz::test
