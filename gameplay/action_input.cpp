@@ -17,24 +17,24 @@ constexpr std::uint8_t kDefaultButtons[kActionCount] = {0, 1, 2, 3, 4, 7, kNoBin
 
 void goDown(ActionInput& input, int action, ActionChange& change)
 {
-    input.pressed[action] = 1;
-    input.released[action] = 0;
-    input.held[action] = 1;
+    input.pressed[action] = true;
+    input.released[action] = false;
+    input.held[action] = true;
     change.lastAction = action;
     change.heldChanged |= 1u << action;
 }
 
 void goUp(ActionInput& input, int action, std::uint8_t sustainedFrets, ActionChange& change)
 {
-    input.pressed[action] = 0;
-    input.released[action] = 1;
+    input.pressed[action] = false;
+    input.released[action] = true;
     if (action > kFret1 && action <= kFret5) {
         for (int lower = kFret1; lower < action; ++lower) {
             if (input.held[lower] && !(sustainedFrets & (1u << lower)))
-                input.released[lower] = 1;
+                input.released[lower] = true;
         }
     }
-    input.held[action] = 0;
+    input.held[action] = false;
     change.lastAction = action;
     change.heldChanged |= 1u << action;
 }
@@ -75,10 +75,10 @@ ActionChange applyKeyEvent(ActionInput& input, std::uint8_t key, bool down,
         if (input.keyCode[action] != key)
             continue;
         if (down && !input.keyDown[action]) {
-            input.keyDown[action] = 1;
+            input.keyDown[action] = true;
             goDown(input, action, change);
         } else if (!down && input.keyDown[action]) {
-            input.keyDown[action] = 0;
+            input.keyDown[action] = false;
             goUp(input, action, sustainedFrets, change);
         }
     }
@@ -96,11 +96,11 @@ ActionChange applyJoystickEvent(ActionInput& input, std::uint32_t buttonStates,
         const int value = axes[input.axisNumber];
         const int magnitude = std::abs(value);
         if (!input.joyDown[axisAction] && magnitude > kAxisThreshold) {
-            input.joyDown[axisAction] = 1;
+            input.joyDown[axisAction] = true;
             goDown(input, axisAction, change);
             std::printf("pressed %d\n", value);
         } else if (input.joyDown[axisAction] && magnitude < kAxisThreshold) {
-            input.joyDown[axisAction] = 0;
+            input.joyDown[axisAction] = false;
             goUp(input, axisAction, sustainedFrets, change);
             std::printf("released %d\n", value);
         }
@@ -111,10 +111,10 @@ ActionChange applyJoystickEvent(ActionInput& input, std::uint32_t buttonStates,
             continue;
         const bool down = (buttonStates >> button) & 1u;
         if (down && !input.joyDown[action]) {
-            input.joyDown[action] = 1;
+            input.joyDown[action] = true;
             goDown(input, action, change);
         } else if (!down && input.joyDown[action]) {
-            input.joyDown[action] = 0;
+            input.joyDown[action] = false;
             goUp(input, action, sustainedFrets, change);
         }
     }

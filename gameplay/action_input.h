@@ -31,12 +31,12 @@ struct ActionInput {
     std::uint8_t keyCode[kActionCount];
     std::uint8_t axisNumber = 0;
     std::int8_t axisAction = -1; // the action bound to the axis, -1 for none
-    std::uint8_t held[kActionCount] = {};
-    std::uint8_t pressed[kActionCount] = {};  // went down; cleared on release and by fret judgement
-    std::uint8_t released[kActionCount] = {}; // went up; cleared by the sustain pass
-    std::uint8_t keyDown[kActionCount] = {};
-    std::uint8_t joyDown[kActionCount] = {};
-    std::uint8_t strumLatch = 0; // a strum was judged and no strum input went up since
+    bool held[kActionCount] = {};
+    bool pressed[kActionCount] = {};  // went down; cleared on release and by fret judgement
+    bool released[kActionCount] = {}; // went up; cleared by the sustain pass
+    bool keyDown[kActionCount] = {};
+    bool joyDown[kActionCount] = {};
+    bool strumLatch = false; // a strum was judged and no strum input went up since
 
     // Keys F1-F5, Return, Shift, Escape; joystick buttons 0-4, 7, 9 (strum 2 on no button;
     // its default axis comes with the settings through applyBindings).

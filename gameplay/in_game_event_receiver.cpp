@@ -172,7 +172,7 @@ void InGameEventReceiver::showPressedFrets(std::uint8_t heldChanged)
         return;
     for (int fret = 0; fret < kFretCount; ++fret) {
         if (heldChanged & (1u << fret))
-            stage->fretKeys[fret]->setPressed(input.held[fret] != 0);
+            stage->fretKeys[fret]->setPressed(input.held[fret]);
     }
 }
 
@@ -205,7 +205,7 @@ void InGameEventReceiver::actOnFret(int fret)
 void InGameEventReceiver::actOnStrum(int action)
 {
     if (input.pressed[action] && !input.strumLatch) {
-        input.strumLatch = 1;
+        input.strumLatch = true;
         Stage* stage = screen_.localStage;
         if (!stage)
             return;
@@ -215,7 +215,7 @@ void InGameEventReceiver::actOnStrum(int action)
         else if (result == kHit)
             applyHit(screen_, song_, match_, true);
     } else if (!input.pressed[action] && input.strumLatch) {
-        input.strumLatch = 0;
+        input.strumLatch = false;
     }
 }
 

@@ -128,7 +128,7 @@ void offerCandidate(ChordChoice& choice, double& best, int fret, int candidate, 
 void clearFretPresses(ActionInput& input)
 {
     for (int fret = 0; fret < kFretCount; ++fret)
-        input.pressed[fret] = 0;
+        input.pressed[fret] = false;
 }
 
 // Takes lanes[fret][index] off the highway, keeping the held index on the same note.
@@ -215,7 +215,7 @@ int judgeStrum(Highway& highway, const ActionInput& input, HighwayOutcomes& outc
             offerCandidate(choice, best, fret, candidate, distance);
     }
     for (int fret = 0; fret < kFretCount; ++fret) {
-        if (choice.chosen[fret] != (input.held[fret] != 0))
+        if (choice.chosen[fret] != input.held[fret])
             return kMiss;
     }
 
@@ -292,7 +292,7 @@ bool updateSustains(Highway& highway, ActionInput& input, double speedMultiplier
     for (int fret = 0; fret < kFretCount; ++fret) {
         const int held = highway.held[fret];
         if (input.released[fret]) {
-            input.released[fret] = 0;
+            input.released[fret] = false;
             if (held != kNoNote && letGoTooEarly(highway.lanes[fret][held], highway.hitWindow)) {
                 const int chord = highway.lanes[fret][held].chordIndex;
                 for (int other = 0; other < kFretCount; ++other) {
