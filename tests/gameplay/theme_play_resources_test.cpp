@@ -35,25 +35,25 @@ TEST_F(DataDirTest, FailSoundsStopAtTheFirstMissingNumber)
     }
 }
 
-TEST_F(DataDirTest, PlayResourcesFallBackToDefaultsAndTheBuiltInFont)
+TEST_F(DataDirTest, ThePlayScreenFallsBackToDefaultsAndTheBuiltInFont)
 {
     GameSettings settings;
     setDefaults(settings);
     settings.errorVolume = 0.25f;
     testing::internal::CaptureStdout();
-    PlayScreen* resources = createPlayScreen(device, nullptr, settings);
+    PlayScreen* screen = createPlayScreen(device, nullptr, settings);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "font not found\n");
-    EXPECT_EQ(resources->font, device->getGUIEnvironment()->getBuiltInFont());
-    ASSERT_NE(resources->theme, nullptr);
-    EXPECT_EQ(resources->theme->bgColor, SColor(0x96000000)) << "no theme.xml: the defaults";
-    EXPECT_EQ(resources->theme->noteSets.size(), 2u);
-    EXPECT_TRUE(resources->backgroundImages.empty()) << "no bg.png: no background";
-    EXPECT_TRUE(resources->failSounds.empty());
-    EXPECT_EQ(resources->errorVolume, 0.25f);
-    EXPECT_EQ(resources->screenWidth, 640);
-    playFailSound(*resources); // nothing to play, nothing happens
-    delete resources->theme;
-    delete resources;
+    EXPECT_EQ(screen->font, device->getGUIEnvironment()->getBuiltInFont());
+    ASSERT_NE(screen->theme, nullptr);
+    EXPECT_EQ(screen->theme->bgColor, SColor(0x96000000)) << "no theme.xml: the defaults";
+    EXPECT_EQ(screen->theme->noteSets.size(), 2u);
+    EXPECT_TRUE(screen->backgroundImages.empty()) << "no bg.png: no background";
+    EXPECT_TRUE(screen->failSounds.empty());
+    EXPECT_EQ(screen->errorVolume, 0.25f);
+    EXPECT_EQ(screen->screenWidth, 640);
+    playFailSound(*screen); // nothing to play, nothing happens
+    delete screen->theme;
+    delete screen;
 }
 
 TEST_F(DataDirTest, AnIncompleteThemeIsCompletedWithOneLineInTheLog)
