@@ -70,9 +70,8 @@ struct Scene {
     void reset()
     {
         state = MatchState();
-        lobby->playersTable()->clearRows();
-        lobby->chatLog()->setText(L"");
-        lobby->modeBox()->setSelected(kCompetitive);
+        lobby->empty();
+        showLobby(state, *lobby);
         for (auto& entry : play.otherStages)
             entry.second->setVisible(true);
         waitingForStart = false;

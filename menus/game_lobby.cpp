@@ -1,5 +1,6 @@
 #include "menus/game_lobby.h"
 
+#include "charts/play_choices.h"
 #include "menus/lobby_layout.h"
 #include "menus/menu_command.h"
 #include "menus/readable_text.h"
@@ -23,9 +24,6 @@ constexpr irr::u32 kChatLogTypingLimit = 1;
 
 constexpr irr::u32 kOpaque = 255;
 
-const wchar_t* const kRefusedReady = L"Cannot go ready. The song selected by the lobby leader was "
-                                     L"not found in your song database.";
-
 // The letter of an illegal conversion in the code page, for the error line on standard output;
 // '?' when the code page has no such character.
 std::string narrowLetter(wchar_t letter)
@@ -36,14 +34,11 @@ std::string narrowLetter(wchar_t letter)
     return length == static_cast<std::size_t>(-1) ? std::string("?") : std::string(bytes, length);
 }
 
-std::wstring idText(std::uint32_t clientId)
+// An instrument number that is none shows nothing.
+const wchar_t* instrumentName(std::int32_t instrument)
 {
-    return std::to_wstring(clientId);
-}
-
-bool sameText(const wchar_t* a, const wchar_t* b)
-{
-    return a != nullptr && b != nullptr && std::wcscmp(a, b) == 0;
+    return instrument >= 0 && instrument < kNamedInstrumentCount ? kInstrumentNames[instrument]
+                                                                 : L"";
 }
 
 irr::gui::IGUIStaticText* addLabel(irr::gui::IGUIEnvironment* environment, const wchar_t* text,
@@ -225,121 +220,76 @@ void GameLobby::draw()
     drawDialogFrame(*this, Environment);
 }
 
-irr::s32 GameLobby::findRow(std::uint32_t clientId) const
-{
-    const std::wstring id = idText(clientId);
-    for (irr::s32 row = 0; row < playersTable_->getRowCount(); ++row) {
-        if (sameText(playersTable_->getCellText(static_cast<irr::u32>(row), kIdColumn), id.c_str()))
-            return row;
-    }
-    return -1;
-}
-
 void GameLobby::setMark(irr::u32 row, irr::u32 column, bool yes)
 {
     playersTable_->setCellText(row, column, yes ? L"X" : L"-", yes ? kMarkYesColor : kMarkNoColor);
 }
 
-void GameLobby::addPlayerRow(std::uint32_t clientId, const wchar_t* name)
+// Rows are added and removed at the end only, so the table keeps its scroll position.
+void GameLobby::showRows(const std::vector<LobbyRow>& rows)
 {
-    const irr::u32 row = playersTable_->addRow(static_cast<irr::u32>(playersTable_->getRowCount()));
-    playersTable_->setCellText(row, kIdColumn, idText(clientId).c_str());
-    playersTable_->setCellText(row, kNameColumn, name != nullptr ? name : L"");
-}
-
-void GameLobby::removePlayerRow(std::uint32_t clientId)
-{
-    const irr::s32 row = findRow(clientId);
-    if (row >= 0)
-        playersTable_->removeRow(static_cast<irr::u32>(row));
-}
-
-void GameLobby::setPlayerInstrument(std::uint32_t clientId, std::int32_t instrument)
-{
-    const irr::s32 row = findRow(clientId);
-    if (row >= 0 && instrument >= 0 && instrument < kNamedInstrumentCount)
-        playersTable_->setCellText(static_cast<irr::u32>(row), kInstrumentColumn,
-                                   kInstrumentNames[instrument]);
-}
-
-void GameLobby::setAllInstruments(std::int32_t instrument)
-{
-    if (instrument < 0 || instrument >= kNamedInstrumentCount)
-        return;
-    for (irr::s32 row = 0; row < playersTable_->getRowCount(); ++row)
-        playersTable_->setCellText(static_cast<irr::u32>(row), kInstrumentColumn,
-                                   kInstrumentNames[instrument]);
-}
-
-bool GameLobby::setPlayerReady(std::uint32_t clientId, bool ready)
-{
-    const irr::s32 found = findRow(clientId);
-    if (found < 0)
-        return false;
-    const irr::u32 row = static_cast<irr::u32>(found);
-    if (ready) {
-        if (!sameText(playersTable_->getCellText(row, kFilecheckColumn), L"X")) {
-            addChatLine(kRefusedReady);
-            return false;
-        }
-        setMark(row, kReadyColumn, true);
-        return true;
+    const irr::s32 count = static_cast<irr::s32>(rows.size());
+    while (playersTable_->getRowCount() > count)
+        playersTable_->removeRow(static_cast<irr::u32>(playersTable_->getRowCount() - 1));
+    while (playersTable_->getRowCount() < count)
+        playersTable_->addRow(static_cast<irr::u32>(playersTable_->getRowCount()));
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        const LobbyRow& shown = rows[index];
+        const irr::u32 row = static_cast<irr::u32>(index);
+        playersTable_->setCellText(row, kIdColumn, std::to_wstring(shown.clientId).c_str());
+        playersTable_->setCellText(row, kNameColumn, shown.name.c_str());
+        playersTable_->setCellText(row, kInstrumentColumn, instrumentName(shown.instrument));
+        setMark(row, kReadyColumn, shown.ready);
+        setMark(row, kFilecheckColumn, shown.hasSong);
     }
-    setMark(row, kReadyColumn, false);
-    startButton_->setEnabled(false);
-    return true;
 }
 
-void GameLobby::setFilecheck(std::uint32_t clientId, bool hasSong)
+// The box is refilled only when the offer changed: refilling it would close its list while
+// the player picks from it.
+void GameLobby::showInstruments(const LobbyView& view)
 {
-    const irr::s32 row = findRow(clientId);
-    if (row >= 0)
-        setMark(static_cast<irr::u32>(row), kFilecheckColumn, hasSong);
-}
-
-void GameLobby::clearReadyMarks()
-{
-    const irr::s32 rows = playersTable_->getRowCount();
-    for (irr::s32 row = 0; row < rows; ++row)
-        setMark(static_cast<irr::u32>(row), kReadyColumn, false);
-    startButton_->setEnabled(rows == 0 && localIsLeader);
-}
-
-bool GameLobby::allReady() const
-{
-    for (irr::s32 row = 0; row < playersTable_->getRowCount(); ++row) {
-        if (!sameText(playersTable_->getCellText(static_cast<irr::u32>(row), kReadyColumn), L"X"))
-            return false;
+    if (view.instruments != listedInstruments_) {
+        instrumentBox_->clear();
+        for (const std::int32_t instrument : view.instruments)
+            instrumentBox_->addItem(instrumentName(instrument));
+        listedInstruments_ = view.instruments;
     }
-    return true;
+    for (std::size_t item = 0; item < listedInstruments_.size(); ++item)
+        if (listedInstruments_[item] == view.instrument)
+            instrumentBox_->setSelected(static_cast<irr::s32>(item));
+    instrumentBox_->setEnabled(view.instrumentChoice);
 }
 
-bool GameLobby::hasDuplicateInstruments() const
+void GameLobby::show(const LobbyView& view)
 {
-    const irr::s32 rows = playersTable_->getRowCount();
-    for (irr::s32 a = 0; a < rows; ++a) {
-        const wchar_t* instrument =
-            playersTable_->getCellText(static_cast<irr::u32>(a), kInstrumentColumn);
-        for (irr::s32 b = a + 1; b < rows; ++b) {
-            if (sameText(instrument,
-                         playersTable_->getCellText(static_cast<irr::u32>(b), kInstrumentColumn)))
-                return true;
-        }
+    showRows(view.rows);
+    if (view.gameMode >= 0 && view.gameMode < kGameModeCount)
+        modeBox_->setSelected(view.gameMode);
+    modeBox_->setEnabled(view.modeChoice);
+    leaderName_->setText(view.leaderName.c_str());
+    if (view.songName) {
+        irr::gui::IGUISkin* skin = Environment->getSkin();
+        const std::wstring shown =
+            drawableText(skin != nullptr ? skin->getFont() : nullptr, *view.songName);
+        songName_->setText(shown.c_str());
     }
-    return false;
+    if (view.difficulty >= 0 && view.difficulty < kDifficultyCount)
+        difficultyText_->setText(kDifficultyNames[view.difficulty]);
+    showInstruments(view);
+    startButton_->setEnabled(view.startAllowed);
 }
 
-std::int32_t GameLobby::selectedInstrument() const
+std::int32_t GameLobby::chosenInstrument() const
 {
     const irr::s32 selected = instrumentBox_->getSelected();
-    if (selected < 0)
-        return kNoInstrument;
-    const wchar_t* text = instrumentBox_->getItem(static_cast<irr::u32>(selected));
-    if (sameText(text, kInstrumentNames[kGuitar]))
-        return kGuitar;
-    if (sameText(text, kInstrumentNames[kBass]))
-        return kBass;
-    return kNoInstrument;
+    if (selected < 0 || static_cast<std::size_t>(selected) >= listedInstruments_.size())
+        return -1;
+    return listedInstruments_[static_cast<std::size_t>(selected)];
+}
+
+std::int32_t GameLobby::chosenMode() const
+{
+    return modeBox_->getSelected();
 }
 
 void GameLobby::empty()
@@ -347,46 +297,6 @@ void GameLobby::empty()
     playersTable_->clearRows();
     chatLog_->setText(L"");
     chatInput_->setText(L"");
-}
-
-void GameLobby::showInstrument(std::int32_t instrument)
-{
-    if (instrument < 0 || instrument >= kNamedInstrumentCount)
-        return;
-    for (irr::u32 item = 0; item < instrumentBox_->getItemCount(); ++item) {
-        if (sameText(instrumentBox_->getItem(item), kInstrumentNames[instrument]))
-            instrumentBox_->setSelected(static_cast<irr::s32>(item));
-    }
-}
-
-void GameLobby::setSongInstruments(std::int32_t difficulty,
-                                   const bool (&available)[kInstrumentCount][kDifficultyCount])
-{
-    instrumentBox_->clear();
-    const bool valid = difficulty >= 0 && difficulty < kDifficultyCount;
-    const bool guitar = valid && available[kGuitar][difficulty];
-    const bool bass = valid && available[kBass][difficulty];
-    if (guitar)
-        instrumentBox_->addItem(kInstrumentNames[kGuitar]);
-    if (bass)
-        instrumentBox_->addItem(kInstrumentNames[kBass]);
-    if (instrumentBox_->getItemCount() > 0) {
-        const wchar_t* first = instrumentBox_->getItem(0);
-        for (irr::s32 row = 0; row < playersTable_->getRowCount(); ++row)
-            playersTable_->setCellText(static_cast<irr::u32>(row), kInstrumentColumn, first);
-    }
-    instrumentBox_->setEnabled(localIsLeader ||
-                               (guitar && bass && modeBox_->getSelected() == kCooperative));
-}
-
-void GameLobby::showLobbySong(const wchar_t* songName, std::int32_t difficulty)
-{
-    irr::gui::IGUISkin* skin = Environment->getSkin();
-    const std::wstring shown = drawableText(skin != nullptr ? skin->getFont() : nullptr,
-                                            songName != nullptr ? songName : L"");
-    songName_->setText(shown.c_str());
-    if (difficulty >= 0 && difficulty < kDifficultyCount)
-        difficultyText_->setText(kDifficultyNames[difficulty]);
 }
 
 void GameLobby::addChatLine(const wchar_t* format, std::initializer_list<ChatArg> args)

@@ -1,15 +1,15 @@
 #pragma once
 // The lobby window of a network match: the players table, the chat log and input, the game
 // mode and leader, the selected song with its difficulty and instrument choice. It holds no
-// match logic: its buttons post menu commands, and the match state and the menu commands
-// change what it shows through the operations below.
-#include "charts/play_choices.h"
+// match logic: its buttons post menu commands, and it is rebuilt from the match state.
 #include "menus/chat_format.h"
 #include "menus/dialog_frame.h"
+#include "menus/lobby_view.h"
 
 #include <irrlicht.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace fbz
 {
@@ -26,31 +26,17 @@ class GameLobby : public irr::gui::IGUIElement
 
     // No rows, no chat, nothing typed: how a lobby begins ("Quit" leaves it so too).
     void empty();
-    void addPlayerRow(std::uint32_t clientId, const wchar_t* name);
-    void removePlayerRow(std::uint32_t clientId);
-    // 0 "Guitar", 1 "Bass", 2 "Drums"; another number changes nothing.
-    void setPlayerInstrument(std::uint32_t clientId, std::int32_t instrument);
-    void setAllInstruments(std::int32_t instrument);
-    // False when the change was refused: no such row, or ready without the lobby song
-    // (with the refusal line in the chat log).
-    bool setPlayerReady(std::uint32_t clientId, bool ready);
-    void setFilecheck(std::uint32_t clientId, bool hasSong);
-    void clearReadyMarks();
-    bool allReady() const;
-    bool hasDuplicateInstruments() const;
-    // 0 guitar, 1 bass, -1 when nothing is selected.
-    std::int32_t selectedInstrument() const;
-    // Selects the instrument in the instrument box when the box offers it (no event).
-    void showInstrument(std::int32_t instrument);
-    // Fills the instrument box from a chart's availability flags [instrument][difficulty].
-    void setSongInstruments(std::int32_t difficulty,
-                            const bool (&available)[kInstrumentCount][kDifficultyCount]);
-    void showLobbySong(const wchar_t* songName, std::int32_t difficulty);
+    // Shows the players, the mode, the leader, the song and its instruments as `view` has
+    // them; the chat log and what is typed stay.
+    void show(const LobbyView& view);
+    // What the player picked in the instrument box (-1 for nothing) and in the mode box.
+    std::int32_t chosenInstrument() const;
+    std::int32_t chosenMode() const;
     // Appends one line built by the lobby's format engine; an illegal conversion writes the
     // error line to standard output and adds nothing.
     void addChatLine(const wchar_t* format, std::initializer_list<ChatArg> args = {});
 
-    // Elements the match state and the menu commands set or read directly.
+    // Elements the menu commands read input from, and tests look at.
     irr::gui::IGUIStaticText* leaderNameText() const { return leaderName_; }
     irr::gui::IGUIComboBox* modeBox() const { return modeBox_; }
     irr::gui::IGUIComboBox* instrumentBox() const { return instrumentBox_; }
@@ -61,13 +47,11 @@ class GameLobby : public irr::gui::IGUIElement
     irr::gui::IGUIStaticText* songNameText() const { return songName_; }
     irr::gui::IGUIStaticText* difficultyText() const { return difficultyText_; }
 
-    bool localIsLeader = false;
-
   private:
     void sizePlayerColumns();
     bool handleGuiEvent(irr::gui::EGUI_EVENT_TYPE type, irr::s32 callerId);
-    // The first row whose "ID" cell is the id, or -1.
-    irr::s32 findRow(std::uint32_t clientId) const;
+    void showRows(const std::vector<LobbyRow>& rows);
+    void showInstruments(const LobbyView& view);
     // "X" in green for yes, "-" in red for no.
     void setMark(irr::u32 row, irr::u32 column, bool yes);
 
@@ -83,6 +67,8 @@ class GameLobby : public irr::gui::IGUIElement
     irr::gui::IGUIStaticText* leaderName_ = nullptr;
     irr::gui::IGUIComboBox* instrumentBox_ = nullptr;
     irr::gui::IGUIComboBox* modeBox_ = nullptr;
+    // The instruments the instrument box lists, in its order.
+    std::vector<std::int32_t> listedInstruments_;
 };
 
 } // namespace fbz

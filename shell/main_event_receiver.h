@@ -13,6 +13,7 @@ namespace fbz
 {
 
 struct Game;
+struct MatchEffects;
 struct MatchState;
 class GameServer;
 class GUIMainMenu;
@@ -49,6 +50,8 @@ class MainEventReceiver : public irr::IEventReceiver
                         const std::string& failure);
 
     // lobby_commands.cpp
+    // Carries out what a choice in the lobby asks, and rebuilds the lobby window.
+    void carryOutInLobby(const MatchEffects& effects);
     void sendChat();
     void toggleReady();
     void chooseInstrument();

@@ -1,6 +1,7 @@
 // Hosting, joining, leaving and quitting.
 #include "shell/game.h"
 #include "shell/main_event_receiver.h"
+#include "shell/match_messages.h"
 #include "shell/match_state.h"
 
 #include "gameplay/song_state.h"
@@ -81,6 +82,7 @@ void MainEventReceiver::connectClient(const char* host, int port, const std::str
     toMultibyte(menu_.playerNameEdit()->getText(), name, sizeof(name));
     forgetPlayers(match_);
     lobby().empty();
+    fbz::showLobby(match_, lobby());
     match_.passwordRefused = false;
     match_.client = std::make_unique<GameClient>(host, name, port);
     match_.client->setPassword(password);

@@ -1,7 +1,12 @@
 #pragma once
-// What every frame received from the server does to the match state, the lobby window, the
-// other players' highways and the flags that move the main loop from the lobby into a song.
-// Main thread only, frame by frame in arrival order.
+// Carries out what the match asks of the game: the received frames (applied by
+// shell/match_frames.*) and the player's lobby choices (shell/lobby_choices.*) return their
+// effects, which land here on the lobby window, the other players' highways, the results and
+// the flags that move the main loop from the lobby into a song; then the lobby window is
+// rebuilt from the match state. Main thread only, frame by frame in arrival order.
+#include "shell/match_effects.h"
+
+#include "menus/lobby_view.h"
 #include "net/game_client.h"
 
 #include <cstdint>
@@ -18,7 +23,7 @@ struct MatchState;
 struct PlayScreen;
 struct SongState;
 
-// Everything a received frame may change besides the match state.
+// Everything the match's effects may change besides the match state.
 struct MatchView {
     GameLobby& lobby;
     PlayScreen& screen;
@@ -29,22 +34,19 @@ struct MatchView {
     SongResults& results;  // of the song being played or just played
 };
 
-// Applies one frame (sender byte, message id, body). A frame that is not exactly one whole
-// message of a kind the client knows changes nothing.
+// Carries out `effects` in their order, then rebuilds the lobby window when they touched it.
+void carryOut(const MatchEffects& effects, MatchState& state, MatchView& view);
+
+// The lobby window as the state has it, and the window rebuilt from it.
+LobbyView lobbyView(const MatchState& state);
+void showLobby(const MatchState& state, GameLobby& lobby);
+
+// The song in `directory`, and the song database's song of `songId` (not found without one).
+LocalSong localSongAt(const std::string& directory);
+LocalSong localSong(SongDatabase& songs, std::uint32_t songId);
+
+// Applies one frame (sender byte, message id, body) and carries out what it asks.
 void handleMessage(const Frame& frame, MatchState& state, MatchView& view);
-
-// Fills the lobby's instrument box with the instruments the song in `directory` has at
-// `difficulty`.
-void offerSongInstruments(const std::string& directory, std::int32_t difficulty, GameLobby& lobby);
-// A new lobby song: every ready mark was for the song before, on every record and row.
-void clearReadyForNewSong(MatchState& state, GameLobby& lobby);
-// A member's instrument after the box was filled for a new song: the leader's in a
-// competitive match, else the one the box shows, told to the others.
-void takeOfferedInstrument(MatchState& state, GameLobby& lobby);
-
-// How the lobby names the song in `directory`: its song.ini title and artist ("Title -
-// Artist", or the title alone), or `name` when the song has no title.
-std::wstring lobbySongText(const std::string& directory, const std::wstring& name);
 
 // The view of the running game.
 MatchView matchView(Game& game);

@@ -180,13 +180,6 @@ void buildHighways(Game& game)
     buildStages(*game.playScreen, game.settings, ownId(match(game)), players);
 }
 
-bool cooperativeSelected(Game& game)
-{
-    irr::gui::IGUIComboBox* modeBox = lobby(game).modeBox();
-    const wchar_t* mode = modeBox->getItem(static_cast<irr::u32>(modeBox->getSelected()));
-    return mode != nullptr && std::wcscmp(mode, kGameModeNames[kCooperative]) == 0;
-}
-
 bool connectionLost(Game& game)
 {
     const MatchState& state = match(game);
@@ -384,7 +377,7 @@ int runPlayPhase(Game& game)
         createInGameReceiver(game);
         buildHighways(game);
         installInGameReceiver(game);
-        setup.cooperative = cooperativeSelected(game);
+        setup.cooperative = match(game).gameMode == kCooperative;
         sendSynchStart(game);
         if (!waitForStart(game)) {
             tearDown(game);

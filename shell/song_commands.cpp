@@ -1,13 +1,12 @@
 // A song chosen in the song chooser: for the lobby (the leader's song, or a member's check
 // of it) or for a song alone on the own one-slot server.
 #include "shell/game.h"
+#include "shell/lobby_choices.h"
 #include "shell/main_event_receiver.h"
 #include "shell/match_messages.h"
 #include "shell/match_state.h"
 
-#include "charts/chart.h"
 #include "gameplay/song_state.h"
-#include "menus/game_lobby.h"
 #include "menus/gui_dir_open_dialog.h"
 #include "menus/gui_main_menu.h"
 #include "net/messages.h"
@@ -70,41 +69,11 @@ void MainEventReceiver::songChosen()
 
 void MainEventReceiver::lobbySongChosen(const std::string& directory)
 {
-    const std::string name = songName(directory);
     const std::uint32_t songId = songIdOf(directory);
     if (songId == 0)
         return;
-    const std::uint8_t id = ownId(match_);
-    if (id != match_.leaderId) {
-        if (songId != match_.songId) {
-            lobby().addChatLine(L">You have to open the same song the lobby leader selected");
-            return;
-        }
-        lobby().setFilecheck(id, true);
-        // The member opened the song itself: now it can choose what it plays.
-        offerSongInstruments(directory, match_.difficulty, lobby());
-        takeOfferedInstrument(match_, lobby());
-        Message fileCheck;
-        makeByteMessage(fileCheck, MessageId::FileCheck, 1);
-        sendToServer(match_, fileCheck);
-        return;
-    }
-    match_.songId = songId;
-    match_.difficulty = menu_.songChooser()->chosenDifficulty();
-    clearReadyForNewSong(match_, lobby());
-    lobby().showLobbySong(lobbySongText(directory, toWide(name.c_str())).c_str(),
-                          match_.difficulty);
-    lobby().setFilecheck(id, true);
-    offerSongInstruments(directory, match_.difficulty, lobby());
-    const std::int32_t instrument = lobby().selectedInstrument();
-    Message selected;
-    makeSongSelected(selected, songId, name, match_.difficulty, 0, instrument);
-    sendToServer(match_, selected);
-    Message chosenInstrument;
-    makeIntMessage(chosenInstrument, MessageId::Instrument, instrument);
-    sendToServer(match_, chosenInstrument);
-    for (auto& entry : match_.players)
-        entry.second.instrument = instrument;
+    carryOutInLobby(openLobbySong(match_, songId, songName(directory), localSongAt(directory),
+                                  menu_.songChooser()->chosenDifficulty()));
 }
 
 // The one-player server listens on loopback, on a port the system gives it: the Multiplayer

@@ -3,6 +3,8 @@
 // server on loopback.
 #include "tests/match/match_fixture.h"
 
+#include "shell/lobby_choices.h"
+
 #include "gameplay/key.h"
 #include "gameplay/sound_stream.h"
 #include "gameplay/stage.h"
@@ -100,8 +102,8 @@ TEST_F(MatchMessages, TheLastReadyEnablesStartOnlyForTheLeader)
         state.leaderId = leader;
         versionReply(own, "Me");
         playerInfo(201, "Other", false, kGuitar, false, true);
-        lobby->setFilecheck(own, true);
-        ASSERT_TRUE(lobby->setPlayerReady(own, true));
+        state.players.at(own).hasSong = true;
+        ASSERT_TRUE(markReady(state.players.at(own), true));
         byteMessage(201, MessageId::Ready, 1);
         EXPECT_EQ(lobby->startButton()->isEnabled(), leading);
         byteMessage(201, MessageId::Ready, 0);
@@ -110,6 +112,20 @@ TEST_F(MatchMessages, TheLastReadyEnablesStartOnlyForTheLeader)
         server->stop();
         lobby->playersTable()->clearRows();
     }
+}
+
+// A leader who was the last to go ready may not start over a newcomer who is not.
+TEST_F(MatchMessages, APlayerWhoJoinsUnreadyClosesStartAndItsLeavingOpensIt)
+{
+    versionReply(2, "Me");
+    byteMessage(kServerId, MessageId::LobbyLeader, 2);
+    state.players.at(2).hasSong = true;
+    carryOut(toggleReady(state), state, view);
+    EXPECT_TRUE(lobby->startButton()->isEnabled());
+    playerInfo(3, "Late", false, kGuitar);
+    EXPECT_FALSE(lobby->startButton()->isEnabled());
+    byteMessage(kServerId, MessageId::PlayerLeft, 3);
+    EXPECT_TRUE(lobby->startButton()->isEnabled());
 }
 
 TEST_F(MatchMessages, ASongThatIsNotHereSendsFileCheckZero)
@@ -155,7 +171,7 @@ TEST_F(MatchMessages, ACooperativeMemberPlaysTheInstrumentTheBoxOffersForANewSon
     Message selected;
     makeSongSelected(selected, songId, "Guitar Song", 1, 0, kGuitar);
     deliver(1, selected);
-    EXPECT_EQ(lobby->selectedInstrument(), kGuitar);
+    EXPECT_EQ(lobby->chosenInstrument(), kGuitar);
     EXPECT_EQ(state.players.at(own).instrument, kGuitar);
     const Bytes told = other->readUntil(MessageId::Instrument);
     ASSERT_EQ(told.size(), 6u);
@@ -172,7 +188,7 @@ TEST_F(MatchMessages, ACompetitiveMembersBoxShowsTheLeadersInstrument)
     makeSongSelected(selected, songId, "Bass Song", 1, 0, kBass);
     deliver(1, selected);
     intMessage(1, MessageId::Instrument, kBass);
-    EXPECT_EQ(lobby->selectedInstrument(), kBass);
+    EXPECT_EQ(lobby->chosenInstrument(), kBass);
     EXPECT_EQ(state.players.at(2).instrument, kBass);
     EXPECT_EQ(cellOf(2, kInstrumentColumn), L"Bass");
 }

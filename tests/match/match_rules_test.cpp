@@ -1,5 +1,5 @@
-// The match state's rules on plain data: the server's record, upsert and name lookup, the
-// Start rule, the leader's instrument, and the numbers of a score line.
+// The match state's records on plain data: the server's record, upsert and name lookup, the
+// leader's instrument, and the numbers of a score line.
 #include "shell/match_state.h"
 
 #include <gtest/gtest.h>
@@ -65,29 +65,6 @@ TEST(MatchRecords, ANewConnectionForgetsEveryoneButTheServer)
     EXPECT_STREQ(playerName(state, kServerId), "Server");
     EXPECT_EQ(state.leaderId, 0);
 }
-
-struct StartCase {
-    bool everyRowReady;
-    std::uint8_t own;
-    std::uint8_t leader;
-    bool allowed;
-};
-
-class StartRule : public ::testing::TestWithParam<StartCase>
-{
-};
-
-TEST_P(StartRule, OnlyTheLeaderStartsAndOnlyWhenAllAreReady)
-{
-    const StartCase& c = GetParam();
-    EXPECT_EQ(startAllowed(c.everyRowReady, c.own, c.leader), c.allowed);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, StartRule,
-                         ::testing::Values(StartCase{true, 1, 1, true},
-                                           StartCase{false, 1, 1, false},
-                                           StartCase{true, 2, 1, false},
-                                           StartCase{false, 2, 1, false}));
 
 TEST(LeaderInstrument, EveryRecordTakesTheLeadersInstrument)
 {

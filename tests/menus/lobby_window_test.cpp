@@ -1,7 +1,9 @@
-// The lobby window on the null driver: its layout, the players table and its marks, the
-// instrument choice of a lobby song, and the commands its controls post.
+// The lobby window on the null driver: its layout, how it shows a lobby (the players table and
+// its marks, the mode, the leader, the song and its instrument box), and the commands its
+// controls post.
 #include "menus/game_lobby.h"
 #include "menus/lobby_layout.h"
+#include "menus/lobby_view.h"
 #include "menus/menu_command.h"
 
 #include <gtest/gtest.h>
@@ -101,11 +103,13 @@ class Lobby : public ::testing::Test
             items.push_back(lobby->instrumentBox()->getItem(i));
         return items;
     }
-    void joinThree()
+    static LobbyView threePlayers()
     {
-        lobby->addPlayerRow(7, L"Ann");
-        lobby->addPlayerRow(3, L"Bob");
-        lobby->addPlayerRow(4000000000u, L"Cid");
+        LobbyView view;
+        view.rows = {{7, L"Ann", 0, true, true},
+                     {3, L"Bob", 1, false, true},
+                     {4000000000u, L"Cid", -1, false, false}};
+        return view;
     }
     irr::gui::IGUIElement* byId(irr::s32 id) const { return lobby->getElementFromId(id, true); }
     bool click(irr::s32 id) { return guiEvent(irr::gui::EGET_BUTTON_CLICKED, byId(id)); }
@@ -164,157 +168,121 @@ TEST_F(Lobby, StartsHiddenOverTheWholeScreenWithItsControlsWhereTheyBelong)
     EXPECT_FALSE(lobby->instrumentBox()->isEnabled());
     EXPECT_EQ(lobby->instrumentBox()->getItemCount(), 0u);
     EXPECT_FALSE(lobby->startButton()->isEnabled());
-    EXPECT_FALSE(lobby->localIsLeader);
 }
 
-TEST_F(Lobby, RowsKeepTheJoinOrderAndALeaverDisappears)
+TEST_F(Lobby, RowsFollowTheViewInItsOrderAndALeaverDisappears)
 {
-    joinThree();
+    LobbyView view = threePlayers();
+    lobby->show(view);
     EXPECT_EQ(column(kIdColumn), (std::vector<std::wstring>{L"7", L"3", L"4000000000"}));
     EXPECT_EQ(column(kNameColumn), (std::vector<std::wstring>{L"Ann", L"Bob", L"Cid"}));
-    EXPECT_EQ(column(kInstrumentColumn), (std::vector<std::wstring>{L"", L"", L""}));
-    lobby->removePlayerRow(3);
-    lobby->removePlayerRow(99); // no such row
+    EXPECT_EQ(column(kReadyColumn), (std::vector<std::wstring>{L"X", L"-", L"-"}));
+    EXPECT_EQ(column(kFilecheckColumn), (std::vector<std::wstring>{L"X", L"X", L"-"}));
+    EXPECT_EQ(cellColor(0, kReadyColumn), kMarkYesColor);
+    EXPECT_EQ(cellColor(1, kReadyColumn), kMarkNoColor);
+    EXPECT_EQ(cellColor(1, kFilecheckColumn), kMarkYesColor);
+    EXPECT_EQ(cellColor(2, kFilecheckColumn), kMarkNoColor);
+
+    view.rows.erase(view.rows.begin() + 1);
+    lobby->show(view);
     EXPECT_EQ(column(kNameColumn), (std::vector<std::wstring>{L"Ann", L"Cid"}));
-    lobby->leaderNameText()->setText(L"Ann");
-    EXPECT_STREQ(lobby->leaderNameText()->getText(), L"Ann");
+    EXPECT_EQ(column(kReadyColumn), (std::vector<std::wstring>{L"X", L"-"}));
+    view.rows.clear();
+    lobby->show(view);
+    EXPECT_EQ(table->getRowCount(), 0);
 }
 
-TEST_F(Lobby, InstrumentCellsTakeOnlyKnownInstruments)
+TEST_F(Lobby, InstrumentCellsNameOnlyKnownInstruments)
 {
-    joinThree();
-    lobby->setPlayerInstrument(3, 1);
-    lobby->setPlayerInstrument(7, 2);
-    lobby->setPlayerInstrument(4000000000u, 3);  // no such instrument
-    lobby->setPlayerInstrument(4000000000u, -1); // neither
-    lobby->setPlayerInstrument(5, 0);            // no such row
-    EXPECT_EQ(column(kInstrumentColumn), (std::vector<std::wstring>{L"Drums", L"Bass", L""}));
-    EXPECT_FALSE(lobby->hasDuplicateInstruments());
-    lobby->setAllInstruments(0);
-    EXPECT_EQ(column(kInstrumentColumn),
-              (std::vector<std::wstring>{L"Guitar", L"Guitar", L"Guitar"}));
-    EXPECT_TRUE(lobby->hasDuplicateInstruments());
-    lobby->setPlayerInstrument(7, 1);
-    lobby->setPlayerInstrument(3, 2);
-    EXPECT_FALSE(lobby->hasDuplicateInstruments());
-    lobby->setAllInstruments(9);
-    EXPECT_EQ(column(kInstrumentColumn), (std::vector<std::wstring>{L"Bass", L"Drums", L"Guitar"}));
-}
-
-TEST_F(Lobby, ReadyIsRefusedWithoutTheLobbySong)
-{
-    joinThree();
-    lobby->setFilecheck(7, false);
-    EXPECT_FALSE(lobby->setPlayerReady(7, true));
-    EXPECT_EQ(std::wstring(lobby->chatLog()->getText()),
-              L"\nCannot go ready. The song selected by the lobby leader was not found in your "
-              L"song database.");
-    EXPECT_EQ(cell(0, kReadyColumn), L"");
-    EXPECT_FALSE(lobby->setPlayerReady(3, true));  // no file check yet
-    EXPECT_FALSE(lobby->setPlayerReady(12, true)); // no such row
-    lobby->clearReadyMarks();
-    EXPECT_EQ(cell(0, kReadyColumn), L"-");
-    EXPECT_EQ(cellColor(0, kReadyColumn), kMarkNoColor);
-    EXPECT_EQ(cell(0, kFilecheckColumn), L"-");
-    EXPECT_EQ(cellColor(0, kFilecheckColumn), kMarkNoColor);
-}
-
-TEST_F(Lobby, TheStartRuleEnablesStartOnlyWhenEveryoneIsReady)
-{
-    // What the match logic does after every ready change: Start for a leader when all are ready.
-    const auto applyStartRule = [this] {
-        lobby->startButton()->setEnabled(lobby->localIsLeader && lobby->allReady());
-    };
-    EXPECT_TRUE(lobby->allReady()); // an empty table
-    lobby->localIsLeader = true;
-    lobby->clearReadyMarks();
-    EXPECT_TRUE(lobby->startButton()->isEnabled()) << "a leader alone may start";
-
-    joinThree();
-    for (std::uint32_t id : {7u, 3u, 4000000000u})
-        lobby->setFilecheck(id, true);
-    lobby->clearReadyMarks();
-    EXPECT_FALSE(lobby->startButton()->isEnabled());
-    EXPECT_TRUE(lobby->setPlayerReady(7, true));
-    EXPECT_TRUE(lobby->setPlayerReady(3, true));
-    applyStartRule();
-    EXPECT_FALSE(lobby->allReady());
-    EXPECT_FALSE(lobby->startButton()->isEnabled());
-    EXPECT_TRUE(lobby->setPlayerReady(4000000000u, true));
-    EXPECT_EQ(cell(2, kReadyColumn), L"X");
-    EXPECT_EQ(cellColor(2, kReadyColumn), kMarkYesColor);
-    applyStartRule();
-    EXPECT_TRUE(lobby->startButton()->isEnabled());
-
-    EXPECT_TRUE(lobby->setPlayerReady(3, false)); // going unready disables Start at once
-    EXPECT_FALSE(lobby->startButton()->isEnabled());
-    EXPECT_EQ(cell(1, kReadyColumn), L"-");
-    lobby->removePlayerRow(3); // the one not ready leaves
-    applyStartRule();
-    EXPECT_TRUE(lobby->startButton()->isEnabled());
-
-    lobby->localIsLeader = false;
-    applyStartRule();
-    EXPECT_FALSE(lobby->startButton()->isEnabled());
-}
-
-TEST_F(Lobby, SongInstrumentsFollowTheChartModeAndLeadership)
-{
-    bool guitarAndBass[2][4] = {{true, true, true, true}, {false, true, false, true}};
     const struct {
-        const char* name;
-        bool leader;
-        irr::s32 mode;
-        std::int32_t difficulty;
-        std::vector<std::wstring> items;
-        bool enabled;
-    } cases[] = {
-        {"leader, both, competitive", true, 0, 1, {L"Guitar", L"Bass"}, true},
-        {"leader, guitar only", true, 0, 2, {L"Guitar"}, true},
-        {"player, both, competitive", false, 0, 3, {L"Guitar", L"Bass"}, false},
-        {"player, both, cooperative", false, 1, 3, {L"Guitar", L"Bass"}, true},
-        {"player, guitar only, cooperative", false, 1, 0, {L"Guitar"}, false},
-        {"player, no such difficulty", false, 1, 4, {}, false},
-        {"leader, negative difficulty", true, 1, -1, {}, true},
-    };
-    joinThree();
+        std::int32_t instrument;
+        const wchar_t* shown;
+    } cases[] = {{0, L"Guitar"}, {1, L"Bass"}, {2, L"Drums"}, {3, L""}, {-1, L""}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        lobby->setAllInstruments(2);
-        lobby->localIsLeader = c.leader;
-        lobby->modeBox()->setSelected(c.mode);
-        lobby->setSongInstruments(c.difficulty, guitarAndBass);
-        EXPECT_EQ(instrumentItems(), c.items);
-        EXPECT_EQ(lobby->instrumentBox()->isEnabled(), c.enabled);
-        const std::wstring expected = c.items.empty() ? L"Drums" : c.items.front();
-        EXPECT_EQ(column(kInstrumentColumn),
-                  (std::vector<std::wstring>{expected, expected, expected}));
+        LobbyView view = threePlayers();
+        view.rows[1].instrument = c.instrument;
+        lobby->show(view);
+        EXPECT_EQ(cell(1, kInstrumentColumn), c.shown) << c.instrument;
     }
 }
 
-TEST_F(Lobby, SelectedInstrumentReadsTheChosenItem)
+TEST_F(Lobby, ShowsTheModeTheLeaderAndWhetherStartIsOpen)
 {
-    bool both[2][4] = {{true, true, true, true}, {true, true, true, true}};
-    EXPECT_EQ(lobby->selectedInstrument(), -1);
-    lobby->setSongInstruments(0, both);
+    LobbyView view = threePlayers();
+    view.gameMode = 1;
+    view.modeChoice = true;
+    view.leaderName = L"Ann";
+    view.startAllowed = true;
+    lobby->show(view);
+    EXPECT_EQ(lobby->modeBox()->getSelected(), 1);
+    EXPECT_EQ(lobby->chosenMode(), 1);
+    EXPECT_TRUE(lobby->modeBox()->isEnabled());
+    EXPECT_STREQ(lobby->leaderNameText()->getText(), L"Ann");
+    EXPECT_TRUE(lobby->startButton()->isEnabled());
+
+    view.gameMode = 0;
+    view.modeChoice = false;
+    view.startAllowed = false;
+    lobby->show(view);
+    EXPECT_EQ(lobby->modeBox()->getSelected(), 0);
+    EXPECT_FALSE(lobby->modeBox()->isEnabled());
+    EXPECT_FALSE(lobby->startButton()->isEnabled());
+}
+
+TEST_F(Lobby, TheInstrumentBoxListsTheOfferShowsTheInstrumentAndReadsThePick)
+{
+    const struct {
+        const char* name;
+        std::vector<std::int32_t> offered;
+        std::int32_t shown;
+        bool choice;
+        std::vector<std::wstring> items;
+        std::int32_t chosen;
+    } cases[] = {
+        {"guitar and bass, bass shown", {0, 1}, 1, true, {L"Guitar", L"Bass"}, 1},
+        {"guitar only", {0}, 0, false, {L"Guitar"}, 0},
+        {"bass only", {1}, 1, true, {L"Bass"}, 1},
+        {"nothing offered", {}, -1, false, {}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LobbyView view;
+        view.instruments = c.offered;
+        view.instrument = c.shown;
+        view.instrumentChoice = c.choice;
+        lobby->show(view);
+        EXPECT_EQ(instrumentItems(), c.items);
+        EXPECT_EQ(lobby->instrumentBox()->isEnabled(), c.choice);
+        EXPECT_EQ(lobby->chosenInstrument(), c.chosen);
+    }
+    LobbyView both;
+    both.instruments = {0, 1};
+    both.instrument = 0;
+    lobby->show(both);
     lobby->instrumentBox()->setSelected(1);
-    EXPECT_EQ(lobby->selectedInstrument(), 1);
-    lobby->instrumentBox()->setSelected(0);
-    EXPECT_EQ(lobby->selectedInstrument(), 0);
+    EXPECT_EQ(lobby->chosenInstrument(), 1) << "the player's pick";
     lobby->instrumentBox()->setSelected(-1);
-    EXPECT_EQ(lobby->selectedInstrument(), -1);
+    EXPECT_EQ(lobby->chosenInstrument(), -1);
 }
 
 TEST_F(Lobby, ShowsTheLobbySongAndItsDifficulty)
 {
-    lobby->showLobbySong(L"Night Drive", 3);
-    EXPECT_STREQ(lobby->songNameText()->getText(), L"Night Drive");
-    EXPECT_STREQ(lobby->difficultyText()->getText(), L"Hard");
-    lobby->showLobbySong(L"Dawn", 7);
-    EXPECT_STREQ(lobby->songNameText()->getText(), L"Dawn");
-    EXPECT_STREQ(lobby->difficultyText()->getText(), L"Hard");
-    lobby->showLobbySong(L"Dawn", 0);
-    EXPECT_STREQ(lobby->difficultyText()->getText(), L"Very Easy");
+    LobbyView view;
+    lobby->show(view);
+    EXPECT_STREQ(lobby->songNameText()->getText(), L"-") << "no song yet";
+    EXPECT_STREQ(lobby->difficultyText()->getText(), L"-");
+    const struct {
+        const wchar_t* song;
+        std::int32_t difficulty;
+        const wchar_t* difficultyShown;
+    } cases[] = {{L"Night Drive", 3, L"Hard"}, {L"Dawn", 7, L"Hard"}, {L"Dawn", 0, L"Very Easy"}};
+    for (const auto& c : cases) {
+        view.songName = c.song;
+        view.difficulty = c.difficulty;
+        lobby->show(view);
+        EXPECT_STREQ(lobby->songNameText()->getText(), c.song);
+        EXPECT_STREQ(lobby->difficultyText()->getText(), c.difficultyShown);
+    }
 }
 
 TEST_F(Lobby, ControlsPostTheirCommands)
@@ -344,10 +312,11 @@ TEST_F(Lobby, ControlsPostTheirCommands)
 
 TEST_F(Lobby, QuitEmptiesTableLogAndInputBeforeLeaving)
 {
-    joinThree();
+    LobbyView view = threePlayers();
+    view.songName = L"Night Drive";
+    lobby->show(view);
     lobby->addChatLine(L"%ls: %ls", {L"Ann", L"see you"});
     lobby->chatInput()->setText(L"half typed");
-    lobby->showLobbySong(L"Night Drive", 2);
     EXPECT_TRUE(click(kLobbyQuitButtonId));
     EXPECT_EQ(sink->received, std::vector<MenuCommand>{MenuCommand::LeaveLobby});
     EXPECT_EQ(table->getRowCount(), 0);

@@ -3,6 +3,7 @@
 // other player where the messages the game sends must be seen.
 #include "game_fixture.h"
 
+#include "shell/lobby_choices.h"
 #include "shell/match_messages.h"
 #include "shell/match_state.h"
 
@@ -22,6 +23,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <filesystem>
 #include <memory>
@@ -248,9 +250,11 @@ TEST_F(MenuCommands, AnInstrumentChosenByAMemberChangesOnlyItsOwnRowAndRecord)
         GameLobby& lobby = *game.mainMenu->lobby();
         MatchState& match = game.matchState;
         const std::uint8_t own = ownId(match);
+        LocalSong both;
+        std::fill_n(&both.available[0][0], kInstrumentCount * kDifficultyCount, true);
+        offerSongInstruments(match, both, 0);
+        showLobby(match, lobby);
         const std::int32_t leaderInstrument = match.players[match.leaderId].instrument;
-        const bool both[2][4] = {{true, true, true, true}, {true, true, true, true}};
-        lobby.setSongInstruments(0, both);
         lobby.instrumentBox()->setSelected(kBass);
         CHECK_IN_GAME(post(game, MenuCommand::InstrumentChanged));
         CHECK_IN_GAME(cellOf(lobby, own, kInstrumentColumn) == L"Bass");
@@ -325,14 +329,16 @@ TEST_F(MenuCommands, ACooperativeStartNeedsDistinctInstruments)
         LiveLobby live(game, true);
         CHECK_IN_GAME(live.ready);
         GameLobby& lobby = *game.mainMenu->lobby();
-        lobby.modeBox()->setSelected(kCooperative);
-        lobby.setAllInstruments(kGuitar);
+        MatchState& match = game.matchState;
+        match.gameMode = kCooperative;
+        for (auto& [id, record] : match.players)
+            record.instrument = kGuitar;
         CHECK_IN_GAME(post(game, MenuCommand::StartMatch));
         CHECK_IN_GAME(lastChatLine(lobby) ==
                       L">Cannot start cooperative game with duplicate instruments");
         CHECK_IN_GAME(live.other->readUntil(MessageId::StartGame, 500).empty());
 
-        lobby.setPlayerInstrument(ownId(game.matchState), kBass);
+        match.players[ownId(match)].instrument = kBass;
         CHECK_IN_GAME(post(game, MenuCommand::StartMatch));
         CHECK_IN_GAME(!live.other->readUntil(MessageId::StartGame).empty());
         post(game, MenuCommand::LeaveLobby);
@@ -344,8 +350,8 @@ TEST_F(MenuCommands, ACompetitiveStartNeverLooksAtTheInstruments)
     inGame([](Game& game, std::FILE* failures) {
         LiveLobby live(game, true);
         CHECK_IN_GAME(live.ready);
-        GameLobby& lobby = *game.mainMenu->lobby();
-        lobby.setAllInstruments(kGuitar);
+        for (auto& [id, record] : game.matchState.players)
+            record.instrument = kGuitar;
         CHECK_IN_GAME(post(game, MenuCommand::StartMatch));
         CHECK_IN_GAME(!live.other->readUntil(MessageId::StartGame).empty());
         post(game, MenuCommand::LeaveLobby);
@@ -404,7 +410,7 @@ TEST_F(MenuCommands, ReadyNeedsTheSongAndTheLeadersLastReadyEnablesStart)
         CHECK_IN_GAME(match.players[own].ready == 0);
 
         // The server takes Ready only from a player who has the song.
-        lobby.setFilecheck(own, true);
+        match.players[own].hasSong = true;
         Message fileCheck;
         makeByteMessage(fileCheck, MessageId::FileCheck, 1);
         sendToServer(match, fileCheck);
@@ -444,7 +450,8 @@ TEST_F(MenuCommands, ANewConnectionShowsNothingOfTheLastLobby)
     inGame([](Game& game, std::FILE* failures) {
         GameLobby& lobby = *game.mainMenu->lobby();
         lobby.addChatLine(L"Stranger: from the last server");
-        lobby.addPlayerRow(7, L"Stranger");
+        upsertPlayer(game.matchState, 7, "Stranger", kGuitar);
+        showLobby(game.matchState, lobby);
         game.mainMenu->ipEdit()->setText(L"127.0.0.1");
         game.mainMenu->portEdit()->setText(std::to_wstring(freePort()).c_str());
         CHECK_IN_GAME(post(game, MenuCommand::JoinServer));

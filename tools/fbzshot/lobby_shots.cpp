@@ -3,6 +3,7 @@
 #include "menus/game_lobby.h"
 #include "menus/gui_dir_open_dialog.h"
 #include "menus/gui_main_menu.h"
+#include "menus/lobby_view.h"
 #include "persistence/song_database.h"
 
 #include <irrlicht.h>
@@ -142,30 +143,19 @@ void openSongIniPage(GUIMainMenu& menu, const std::string& scratch)
 void openLobbyPage(GUIMainMenu& menu)
 {
     GameLobby& lobby = *menu.lobby();
-    lobby.localIsLeader = true;
-    lobby.leaderNameText()->setText(L"Ann");
-    lobby.modeBox()->setSelected(1);
-    lobby.modeBox()->setEnabled(true);
-    lobby.showLobbySong(L"Neon Harbour", 3);
-    const bool available[2][4] = {{true, true, true, true}, {true, false, true, true}};
-    lobby.setSongInstruments(3, available);
-    const struct {
-        std::uint32_t id;
-        const wchar_t* name;
-        std::int32_t instrument;
-        bool hasSong;
-        bool ready;
-    } players[] = {{1, L"Ann", 0, true, true},
-                   {2, L"Bob the Bassist", 1, true, true},
-                   {4, L"Cid", 0, false, false}};
-    for (const auto& player : players) {
-        lobby.addPlayerRow(player.id, player.name);
-        lobby.setPlayerInstrument(player.id, player.instrument);
-        lobby.setFilecheck(player.id, player.hasSong);
-    }
-    lobby.clearReadyMarks();
-    for (const auto& player : players)
-        lobby.setPlayerReady(player.id, player.ready);
+    LobbyView view;
+    view.gameMode = 1;
+    view.modeChoice = true;
+    view.leaderName = L"Ann";
+    view.songName = L"Neon Harbour";
+    view.difficulty = 3;
+    view.instruments = {0, 1};
+    view.instrument = 0;
+    view.instrumentChoice = true;
+    view.rows = {{1, L"Ann", 0, true, true},
+                 {2, L"Bob the Bassist", 1, true, true},
+                 {4, L"Cid", 0, false, false}};
+    lobby.show(view);
     const wchar_t* const notices[] = {L">Connecting...", L">Ann is the Lobby Leader",
                                       L">Bob the Bassist connected", L">Cid connected"};
     for (const wchar_t* notice : notices)
