@@ -1,5 +1,8 @@
 #include "charts/chart.h"
 
+#include "charts/section_markers.h"
+
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -80,6 +83,22 @@ void assignPartTracks(Chart& chart)
     }
 }
 
+const char* const kEventsTrackName = "EVENTS";
+
+void readSectionMarkers(Chart& chart, const std::vector<std::vector<MidiText>>& texts)
+{
+    for (std::size_t track = 1; track < chart.trackNames.size() && track < texts.size(); ++track) {
+        if (!namesPart(chart.trackNames[track], kEventsTrackName))
+            continue;
+        for (const MidiText& text : texts[track]) {
+            std::string name;
+            if (parseSectionMarker(text.text, &name))
+                chart.sectionMarkers.push_back({text.tick, name});
+        }
+        return;
+    }
+}
+
 int difficultyOfNote(std::uint8_t note)
 {
     for (int d = 0; d < kDifficultyCount; ++d) {
@@ -138,13 +157,16 @@ Chart::Chart(const std::uint8_t* bytes, std::size_t size, const std::string& pat
         std::fprintf(log, "Error while trying to parse Midi file %s\n", path.c_str());
         return;
     }
+    std::vector<std::vector<MidiText>> texts;
     for (int i = 0; i < header.trackCount; ++i) {
         std::vector<MidiEvent> events;
         std::string name;
-        const TrackReadResult result = reader.readTrack(events, &name);
+        std::vector<MidiText> trackTexts;
+        const TrackReadResult result = reader.readTrack(events, &name, &trackTexts);
         if (result != TrackReadResult::NoTrack) {
             tracks.push_back(std::move(events));
             trackNames.push_back(std::move(name));
+            texts.push_back(std::move(trackTexts));
         }
         if (result != TrackReadResult::Read) {
             std::fprintf(log, "Error while trying to parse Midi file %s\n", path.c_str());
@@ -152,6 +174,26 @@ Chart::Chart(const std::uint8_t* bytes, std::size_t size, const std::string& pat
         }
     }
     assignPartTracks(*this);
+    readSectionMarkers(*this, texts);
+}
+
+double secondsAtTick(const std::vector<TempoEntry>& tempoMap, double tick)
+{
+    // Every tempo change before a tick counts, however many lie between two notes.
+    auto after =
+        std::upper_bound(tempoMap.begin() + 1, tempoMap.end(), tick,
+                         [](double value, const TempoEntry& entry) { return value < entry.tick; });
+    const TempoEntry& entry = *(after - 1);
+    return entry.seconds + (tick - entry.tick) / entry.ticksPerSecond;
+}
+
+double tickAtSeconds(const std::vector<TempoEntry>& tempoMap, double seconds)
+{
+    auto after = std::upper_bound(
+        tempoMap.begin() + 1, tempoMap.end(), seconds,
+        [](double value, const TempoEntry& entry) { return value < entry.seconds; });
+    const TempoEntry& entry = *(after - 1);
+    return entry.tick + (seconds - entry.seconds) * entry.ticksPerSecond;
 }
 
 const std::vector<MidiEvent>* partEvents(const Chart& chart, int instrument)

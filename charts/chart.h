@@ -38,6 +38,12 @@ struct TempoEntry {
     std::uint32_t tick = 0;
 };
 
+// A "[section NAME]" text event of the chart's EVENTS track: where a part of the song begins.
+struct SectionMarker {
+    std::uint32_t tick = 0;
+    std::string name;
+};
+
 // The file's name says its format: a path ending in ".chart" is a text chart, any other a
 // Standard MIDI File.
 enum class ChartFormat { Midi, Text };
@@ -64,6 +70,8 @@ struct Chart {
     // tracks 1 and 2 by their position.
     std::int32_t partTrack[kInstrumentCount] = {1, 2};
     bool namedParts = false;
+    // The section markers of the track named "EVENTS", in file order.
+    std::vector<SectionMarker> sectionMarkers;
     int division = 0; // the file's ticks per quarter note; 0 when the header was unusable
     bool available[kInstrumentCount][kDifficultyCount] = {};
     std::int32_t ticksPerBeat = 0;
@@ -81,6 +89,11 @@ ChartFormat chartFormatOfPath(const std::string& path);
 
 // False when nothing of the file could be read: no MIDI track, or an empty text chart.
 bool chartReadable(const Chart& chart);
+
+// Seconds from the song start at `tick` by the built tempo map (not empty).
+double secondsAtTick(const std::vector<TempoEntry>& tempoMap, double tick);
+// The tick at `seconds` by the built tempo map (not empty); before 0 the first tempo holds.
+double tickAtSeconds(const std::vector<TempoEntry>& tempoMap, double seconds);
 
 // The events of the instrument's part, null when the chart has none.
 const std::vector<MidiEvent>* partEvents(const Chart& chart, int instrument);

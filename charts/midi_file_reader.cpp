@@ -23,8 +23,9 @@ std::uint32_t readBigEndian(const std::uint8_t* p, int count)
 class TrackParser
 {
   public:
-    TrackParser(const std::uint8_t* bytes, std::size_t pos, std::size_t end, std::string* name)
-        : bytes_(bytes), pos_(pos), end_(end), name_(name)
+    TrackParser(const std::uint8_t* bytes, std::size_t pos, std::size_t end, std::string* name,
+                std::vector<MidiText>* texts)
+        : bytes_(bytes), pos_(pos), end_(end), name_(name), texts_(texts)
     {
     }
 
@@ -125,6 +126,10 @@ class TrackParser
             named_ = true;
             const std::size_t kept = length < kTrackNameLength ? length : kTrackNameLength;
             name_->assign(reinterpret_cast<const char*>(bytes_ + pos_), kept);
+        } else if (event.data1 == kMetaText && texts_ != nullptr) {
+            const std::size_t kept = length < kMidiTextLength ? length : kMidiTextLength;
+            texts_->push_back(
+                {event.tick, std::string(reinterpret_cast<const char*>(bytes_ + pos_), kept)});
         }
         pos_ += length;
         return true;
@@ -136,6 +141,7 @@ class TrackParser
     std::uint32_t tick_ = 0;
     std::uint8_t runningStatus_ = 0;
     std::string* name_;
+    std::vector<MidiText>* texts_;
     bool named_ = false;
 };
 
@@ -167,7 +173,8 @@ bool MidiFileReader::readHeader(MidiFileHeader& header)
     return true;
 }
 
-TrackReadResult MidiFileReader::readTrack(std::vector<MidiEvent>& events, std::string* name)
+TrackReadResult MidiFileReader::readTrack(std::vector<MidiEvent>& events, std::string* name,
+                                          std::vector<MidiText>* texts)
 {
     if (name != nullptr)
         name->clear();
@@ -181,7 +188,7 @@ TrackReadResult MidiFileReader::readTrack(std::vector<MidiEvent>& events, std::s
         pos_ = declaredEnd < size_ ? static_cast<std::size_t>(declaredEnd) : size_;
         if (std::memcmp(chunk, "MTrk", 4) != 0)
             continue;
-        return TrackParser(bytes_, dataStart, pos_, name).parse(events);
+        return TrackParser(bytes_, dataStart, pos_, name, texts).parse(events);
     }
     pos_ = size_;
     return TrackReadResult::NoTrack;

@@ -10,6 +10,7 @@ namespace fbz
 {
 
 constexpr std::uint8_t kMetaStatus = 0xFF;
+constexpr std::uint8_t kMetaText = 0x01;
 constexpr std::uint8_t kMetaTrackName = 0x03;
 constexpr std::uint8_t kMetaSetTempo = 0x51;
 constexpr std::uint8_t kMetaEndOfTrack = 0x2F;
@@ -18,6 +19,8 @@ constexpr std::uint8_t kSysexEscapeStatus = 0xF7;
 
 // The longest track name kept; part names are far shorter.
 constexpr std::size_t kTrackNameLength = 64;
+// The longest Text event kept; longer texts are cut.
+constexpr std::size_t kMidiTextLength = 128;
 
 // Tempo of 120 beats per minute in the beats-per-minute x 32 form.
 constexpr std::uint16_t kDefaultTempoValue = 3840;
@@ -38,6 +41,12 @@ inline bool isMetaEvent(const MidiEvent& event)
 {
     return event.status == kMetaStatus;
 }
+
+// A Text meta event's tick and text, cut to kMidiTextLength bytes.
+struct MidiText {
+    std::uint32_t tick = 0;
+    std::string text;
+};
 
 struct MidiFileHeader {
     std::uint16_t format = 0;
@@ -66,8 +75,10 @@ class MidiFileReader
 
     // Reads the next track chunk, skipping chunks of other types, appending its events;
     // `name`, when given, receives the text of the track's first Track Name event (empty
-    // without one), cut to kTrackNameLength bytes.
-    TrackReadResult readTrack(std::vector<MidiEvent>& events, std::string* name = nullptr);
+    // without one), cut to kTrackNameLength bytes; `texts`, when given, receives its Text
+    // events.
+    TrackReadResult readTrack(std::vector<MidiEvent>& events, std::string* name = nullptr,
+                              std::vector<MidiText>* texts = nullptr);
 
   private:
     const std::uint8_t* bytes_;

@@ -43,16 +43,6 @@ void buildTempoMap(Chart& chart)
     chart.lastTempoIndex = static_cast<std::int32_t>(chart.tempoMap.size()) - 1;
 }
 
-// Every tempo change before a tick counts, however many lie between two notes.
-double secondsAt(const std::vector<TempoEntry>& tempoMap, std::uint32_t tick)
-{
-    auto after = std::upper_bound(
-        tempoMap.begin() + 1, tempoMap.end(), tick,
-        [](std::uint32_t value, const TempoEntry& entry) { return value < entry.tick; });
-    const TempoEntry& entry = *(after - 1);
-    return entry.seconds + (static_cast<double>(tick) - entry.tick) / entry.ticksPerSecond;
-}
-
 bool byTick(const TextChartNote& a, const TextChartNote& b)
 {
     return a.tick < b.tick;
@@ -85,7 +75,7 @@ void cutOverlappingSustains(std::vector<ChartNote>& notes, const std::vector<Tem
         const std::size_t next = nextOnFret[note.fret];
         if (next < notes.size() && notes[next].startTick < note.endTick) {
             note.endTick = notes[next].startTick;
-            note.end = secondsAt(tempoMap, note.endTick);
+            note.end = secondsAtTick(tempoMap, note.endTick);
         }
         nextOnFret[note.fret] = i;
     }
@@ -115,10 +105,11 @@ std::vector<ChartNote> buildNoteList(const Chart& chart, const TextChartPart& pa
     notes.reserve(source.size());
     std::int32_t strumCounter = 0;
     for (const TextChartNote& text : source) {
-        appendNote(notes, text.fret, secondsAt(chart.tempoMap, text.tick), text.tick, strumCounter);
+        appendNote(notes, text.fret, secondsAtTick(chart.tempoMap, text.tick), text.tick,
+                   strumCounter);
         ChartNote& note = notes.back();
         note.endTick = text.length > UINT32_MAX - text.tick ? UINT32_MAX : text.tick + text.length;
-        note.end = text.length == 0 ? note.start : secondsAt(chart.tempoMap, note.endTick);
+        note.end = text.length == 0 ? note.start : secondsAtTick(chart.tempoMap, note.endTick);
     }
     cutOverlappingSustains(notes, chart.tempoMap);
     markHammerOns(notes, chart.ticksPerBeat);

@@ -43,12 +43,22 @@ TrackBuilder& TrackBuilder::event(std::uint32_t tick, std::initializer_list<std:
     return *this;
 }
 
+TrackBuilder& TrackBuilder::metaText(std::uint32_t tick, std::uint8_t type, const std::string& text)
+{
+    event(tick, {0xFF, type});
+    appendVariableLength(data_, static_cast<std::uint32_t>(text.size()));
+    data_.insert(data_.end(), text.begin(), text.end());
+    return *this;
+}
+
 TrackBuilder& TrackBuilder::trackName(std::uint32_t tick, const std::string& name)
 {
-    event(tick, {0xFF, 0x03});
-    appendVariableLength(data_, static_cast<std::uint32_t>(name.size()));
-    data_.insert(data_.end(), name.begin(), name.end());
-    return *this;
+    return metaText(tick, 0x03, name);
+}
+
+TrackBuilder& TrackBuilder::text(std::uint32_t tick, const std::string& text)
+{
+    return metaText(tick, 0x01, text);
 }
 
 TrackBuilder& TrackBuilder::noteOn(std::uint32_t tick, std::uint8_t note, std::uint8_t velocity)

@@ -25,6 +25,10 @@ class TrackBuilder
     TrackBuilder& tempo(std::uint32_t tick, std::uint32_t microsecondsPerBeat);
     // A Track Name meta event.
     TrackBuilder& trackName(std::uint32_t tick, const std::string& name);
+    // A Text meta event.
+    TrackBuilder& text(std::uint32_t tick, const std::string& text);
+    // A meta event of `type` holding `text`.
+    TrackBuilder& metaText(std::uint32_t tick, std::uint8_t type, const std::string& text);
     TrackBuilder& endOfTrack(std::uint32_t tick);
     // Raw bytes appended without a delta time.
     TrackBuilder& raw(std::initializer_list<std::uint8_t> bytes);
