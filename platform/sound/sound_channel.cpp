@@ -32,7 +32,9 @@ ChannelSlot* System::Impl::slotFor(const Channel& channel)
 void System::Impl::stopSlot(ChannelSlot& slot)
 {
     if (slot.source) {
-        alSourceStop(slot.source);
+        // Rewound rather than only stopped: a stopped source counts every buffer queued on it
+        // next as played, so a stream played again on the slot would skip its start.
+        alSourceRewind(slot.source);
         alSourcei(slot.source, AL_BUFFER, 0); // also unqueues every stream buffer
     }
     for (ALuint buffer : slot.queuedBuffers)
@@ -64,7 +66,7 @@ Result System::Impl::start(int index, Sound* sound, bool paused)
     slot.paused = paused;
     alSourcef(slot.source, AL_GAIN, slot.volume);
     if (data.stream) {
-        if (!data.decoderAfterPrimed) {
+        if (!data.stretched && !data.decoderAfterPrimed) {
             if (data.decoder->seek(data.primedFrames) != kResultOk) {
                 stopSlot(slot);
                 return kResultFileRead;
@@ -72,6 +74,7 @@ Result System::Impl::start(int index, Sound* sound, bool paused)
             data.decoderAfterPrimed = true;
         }
         slot.primedQueued = 0;
+        slot.stretchedQueued = 0;
         refill(slot);
     } else {
         alSourcei(slot.source, AL_BUFFER, static_cast<ALint>(data.buffer));
@@ -106,6 +109,8 @@ void System::Impl::startPending()
 bool System::Impl::exhausted(const ChannelSlot& slot)
 {
     const SoundData& data = *slot.sound->data_;
+    if (data.stretched)
+        return data.stretched->complete() && slot.stretchedQueued >= data.stretched->readyFrames();
     return slot.primedQueued >= data.primedFrames && data.decoder->atEnd();
 }
 
@@ -123,6 +128,12 @@ void System::Impl::refill(ChannelSlot& slot)
             samples =
                 data.primed.data() + static_cast<std::size_t>(slot.primedQueued) * channelCount;
             slot.primedQueued += static_cast<std::int64_t>(frames);
+        } else if (data.stretched) {
+            // Nothing is queued where the worker has not got to yet; the next update goes on.
+            scratch.resize(bufferFrames * channelCount);
+            frames = data.stretched->read(slot.stretchedQueued, scratch.data(), bufferFrames);
+            samples = scratch.data();
+            slot.stretchedQueued += static_cast<std::int64_t>(frames);
         } else {
             scratch.resize(bufferFrames * channelCount);
             frames = data.decoder->read(scratch.data(), bufferFrames);
@@ -162,7 +173,8 @@ void System::Impl::service(ChannelSlot& slot)
     if (state != AL_STOPPED)
         return;
     if (slot.queuedBuffers.empty()) {
-        slot.ended = true;
+        // A stretched stream waiting for its worker has not ended.
+        slot.ended = exhausted(slot);
     } else {
         // Ran dry before this update: go on where it stopped.
         ++underruns;

@@ -375,6 +375,22 @@ TEST_P(OnEachOutput, StreamsFedOnlyEveryThreeTenthsOfASecondKeepTime)
     EXPECT_EQ(system.underrunCount(), 0u);
 }
 
+TEST_P(OnEachOutput, AStreamPlayedAgainAfterItsEndPlaysWhole)
+{
+    sound::Sound* stream = load(ogg("song.ogg", {1.5, 2, 44100}), true);
+    ASSERT_NE(stream, nullptr);
+    unsigned length = 0;
+    stream->getLength(&length, sound::kTimeUnitMs);
+    for (int pass = 0; pass < 2; ++pass) {
+        sound::Channel channel;
+        ASSERT_EQ(system.playSound(sound::kChannelFree, stream, false, &channel), sound::kResultOk);
+        const Clock::time_point start = Clock::now();
+        ASSERT_TRUE(playToEnd(channel)) << "pass " << pass;
+        EXPECT_GT(elapsedMs(start), length - 100) << "pass " << pass;
+    }
+    EXPECT_EQ(system.underrunCount(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Outputs, OnEachOutput,
                          testing::Values(sound::kOutputAutoDetect, sound::kOutputNoSound),
                          outputName);
