@@ -18,6 +18,8 @@ set_target_properties(OpenAL::AL PROPERTIES
 pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
 pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc)
 pkg_check_modules(OPUSFILE REQUIRED IMPORTED_TARGET opusfile)
+# Time-stretching for practice at a slower speed, pitch kept.
+pkg_check_modules(RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)
 
 find_package(X11 REQUIRED COMPONENTS Xrandr)
 

@@ -6,6 +6,7 @@
 #include "platform/sound/channel_clock.h"
 #include "platform/sound/ogg_decoder.h"
 #include "platform/sound/sound_system.h"
+#include "platform/sound/stretched_source.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -36,6 +37,8 @@ class SoundData
     std::int64_t lengthFrames = 0;
     ALuint buffer = 0;                   // the whole sound (not for streams)
     std::unique_ptr<OggDecoder> decoder; // streams only
+    // A stretched stream reads from this instead of a decoder (createStretchedStream).
+    std::unique_ptr<StretchedSource> stretched;
     // The first buffers of a stream, decoded when it is created, so that starting it only
     // hands them to the device and stems started one after the other start together.
     std::vector<std::int16_t> primed;
@@ -57,9 +60,10 @@ struct ChannelSlot {
     std::uint32_t generation = 0;          // changes whenever a handle to the slot goes stale
     bool ended = false;                    // the sound played to its end (the slot is free)
     bool paused = false;
-    bool pendingStart = false;     // played since the last update; starts with the others
-    std::int64_t playedFrames = 0; // frames of stream buffers already played
-    std::int64_t primedQueued = 0; // frames of the primed start already queued
+    bool pendingStart = false;        // played since the last update; starts with the others
+    std::int64_t playedFrames = 0;    // frames of stream buffers already played
+    std::int64_t primedQueued = 0;    // frames of the primed start already queued
+    std::int64_t stretchedQueued = 0; // frames of a stretched stream already queued
     float volume = 1.0f;
     ChannelClock clock;
 

@@ -381,6 +381,32 @@ Result System::createStream(const char* path, unsigned mode, const void* exinfo,
     return createSound(path, (mode & ~kModeCreateSample) | kModeCreateStream, exinfo, sound);
 }
 
+Result System::createStretchedStream(const char* path, double startSeconds, double lengthSeconds,
+                                     double speed, Sound** sound)
+{
+    if (!sound)
+        return kResultBadParameter;
+    *sound = nullptr;
+    if (!impl_->initialized)
+        return kResultUninitialized;
+    impl_->makeCurrent();
+    auto data = std::make_unique<SoundData>();
+    data->stretched = std::make_unique<StretchedSource>();
+    const Result opened = data->stretched->open(path, startSeconds, lengthSeconds, speed);
+    if (opened != kResultOk)
+        return opened;
+    data->stream = true;
+    data->channels = data->stretched->channels();
+    data->rate = data->stretched->rate();
+    data->format = data->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+    data->lengthFrames = data->stretched->totalFrames();
+    data->stretched->waitFor(static_cast<std::int64_t>(data->streamBufferFrames()) *
+                             kStreamBuffers);
+    impl_->sounds.push_back(std::unique_ptr<Sound>(new Sound(this, std::move(data))));
+    *sound = impl_->sounds.back().get();
+    return kResultOk;
+}
+
 Result System::playSound(int channelIndex, Sound* sound, bool paused, Channel* channel)
 {
     if (!sound || !channel)

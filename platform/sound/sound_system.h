@@ -163,6 +163,14 @@ class System
     // `exinfo` is not supported and must be null. On failure *sound is null.
     Result createSound(const char* path, unsigned mode, const void* exinfo, Sound** sound);
     Result createStream(const char* path, unsigned mode, const void* exinfo, Sound** sound);
+    // A stream of the piece [startSeconds, startSeconds + lengthSeconds) of the file at
+    // `path`, played at `speed` (0.1 to 1.0) with its pitch kept: it lasts lengthSeconds /
+    // speed, and its position runs in the stretched time. Silence stands in for what lies
+    // before the file's start or past its end. The piece is stretched by a thread of its own;
+    // this returns when the stream's first buffers are ready. Replays read the stretched
+    // piece kept in memory.
+    Result createStretchedStream(const char* path, double startSeconds, double lengthSeconds,
+                                 double speed, Sound** sound);
     // Plays `sound` on the channel chosen by `channelIndex` (kChannelFree, kChannelReuse or a
     // channel number), unpaused unless `paused`; *channel is read for kChannelReuse and
     // receives the channel played on (a null handle on failure). A stream plays on one channel
