@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <rubberband/RubberBandStretcher.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace fbz::sound
 {
@@ -16,6 +19,9 @@ constexpr std::size_t kBlockFrames = 4096;
 constexpr double kMinSpeed = 0.1;
 constexpr double kMaxSpeed = 1.0;
 constexpr float kSampleScale = 32768.0f;
+// The stretch yields the processor to the play loop's frames: it is far ahead of the stream
+// that plays it, and a frame that waits for it is seen.
+constexpr int kWorkerNiceness = 10;
 
 std::int16_t toSample(float value)
 {
@@ -113,6 +119,8 @@ void StretchedSource::finish()
 
 void StretchedSource::run(double speed)
 {
+    // On Linux a thread's own id names it alone; a failure leaves it at the usual priority.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kWorkerNiceness);
     std::vector<std::vector<float>> input;
     decodePiece(input);
     const std::size_t channelCount = static_cast<std::size_t>(channels_);
