@@ -10,7 +10,7 @@ build=${1:?build directory}
 other=${2:-}
 screen='-screen 0 1024x768x24'
 export FBZ_GAME_DIR="$PWD" ALSOFT_DRIVERS=null LP_NUM_THREADS=2
-rows() { grep -E '^(BM_|steady|burst|register|find|update|songClock|openGl|round)' | cut -c1-600; }
+rows() { grep -E '^(BM_|steady|burst|register|find|update|songClock|stretch|openGl|round)' | cut -c1-600; }
 for run in 1 2 3; do
     echo "== run $run: $(uptime)"
     for dir in $other "$build"; do
@@ -27,6 +27,8 @@ for run in 1 2 3; do
     "$build/bench/charts/charts_bench" --benchmark_filter='register|find|update' 2>&1 | rows
     echo "-- song clock"
     "$build/bench/sound/sound_bench" --benchmark_filter=songClock 2>&1 | rows
+    echo "-- practice stretch"
+    "$build/bench/sound/sound_bench" --benchmark_filter=stretch 2>&1 | rows
     echo "-- strum offset"
     xvfb-run -a -s '-screen 0 1280x1024x24' "$build/bench/gameplay/play_bench" \
         --benchmark_filter=openGl 2>&1 | rows

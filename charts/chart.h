@@ -104,9 +104,9 @@ void scanAvailability(Chart& chart);
 // its note list. Meant to be called once per chart.
 void buildNotes(Chart& chart, int difficulty);
 
-// Moves the built notes `seconds` later against the audio (song.ini's delay): the song starts
-// with that much more of its first tempo, whole ticks of it, so ticks and seconds stay in step.
-// Nothing changes for 0 seconds or less.
+// Moves the built notes and the section markers `seconds` later against the audio (song.ini's
+// delay): the song starts with that much more of its first tempo, whole ticks of it, so ticks
+// and seconds stay in step. Nothing changes for 0 seconds or less.
 void delayNotes(Chart& chart, double seconds);
 
 // The row of nextNoteTick that merges both instruments' lists; rows below it are instruments.

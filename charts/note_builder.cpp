@@ -195,6 +195,8 @@ void delayNotes(Chart& chart, double seconds)
             note.end += delay;
         }
     }
+    for (SectionMarker& marker : chart.sectionMarkers)
+        marker.tick = later(marker.tick);
 }
 
 std::uint32_t nextNoteTick(Chart& chart, int row)

@@ -144,6 +144,20 @@ TEST(PracticeSections, TempoChangesPlaceTheMarkers)
     EXPECT_NEAR(sections[1].start, 2.0 + 4.0, 1e-9); // one bar at 120, one at 60
 }
 
+TEST(PracticeSections, SongIniDelayMovesTheMarkersWithTheNotes)
+{
+    TrackBuilder guitar = guitarPart();
+    Chart chart =
+        builtChart({guitar, eventsTrack({{0, "[section A]"}, {2 * kBar, "[section B]"}})});
+    const double noteBefore = chart.notes[0][1].start;
+    delayNotes(chart, 0.5);
+    const std::vector<PracticeSection> sections = practiceSections(chart, 12.5);
+    ASSERT_EQ(sections.size(), 2u);
+    EXPECT_NEAR(sections[0].start, 0.5, 1e-9);
+    EXPECT_NEAR(sections[1].start, 4.5, 1e-9);
+    EXPECT_NEAR(chart.notes[0][1].start, noteBefore + 0.5, 1e-9);
+}
+
 TEST(PracticeSections, WithoutMarkersTheSongHasEightEqualParts)
 {
     TrackBuilder guitar = guitarPart();
