@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace fbz
 {
@@ -45,13 +46,16 @@ ActionInput::ActionInput()
 {
     std::memcpy(keyCode, kDefaultKeys, sizeof keyCode);
     std::memcpy(joystickButton, kDefaultButtons, sizeof joystickButton);
+    std::memset(axisBinding, kNoAxisDirection, sizeof axisBinding);
 }
 
 void applyBindings(ActionInput& input, const std::uint8_t keys[kActionCount],
-                   const std::uint8_t joystickKeys[kActionCount])
+                   const std::uint8_t joystickKeys[kActionCount],
+                   const std::uint8_t axisDirections[kActionCount])
 {
     std::memcpy(input.keyCode, keys, sizeof input.keyCode);
     std::memcpy(input.joystickButton, joystickKeys, sizeof input.joystickButton);
+    std::memcpy(input.axisBinding, axisDirections, sizeof input.axisBinding);
     input.axisAction = -1;
     input.axisNumber = 0;
     for (int action = 0; action < kActionCount; ++action) {
@@ -119,6 +123,32 @@ ActionChange applyJoystickEvent(ActionInput& input, std::uint32_t buttonStates,
         }
     }
     return change;
+}
+
+AxisChanges applyAxisMotion(ActionInput& input, int axis, int value, std::uint8_t sustainedFrets)
+{
+    AxisChanges changes;
+    ActionChange change;
+    for (const bool goingDown : {false, true}) {
+        for (int action = 0; action < kActionCount; ++action) {
+            const std::uint8_t direction = input.axisBinding[action];
+            if (direction == kNoAxisDirection || boundAxis(direction) != unsigned(axis))
+                continue;
+            // How far the axis stands towards the bound end.
+            const int reach = boundTowardsPositive(direction) ? value : -value;
+            if (goingDown && !input.axisDown[action] && reach > kAxisDirectionPress) {
+                input.axisDown[action] = true;
+                goDown(input, action, change);
+                changes.actions[changes.count++] = action;
+            } else if (!goingDown && input.axisDown[action] && reach < kAxisDirectionRelease) {
+                input.axisDown[action] = false;
+                goUp(input, action, sustainedFrets, change);
+                changes.actions[changes.count++] = action;
+            }
+        }
+    }
+    changes.heldChanged = change.heldChanged;
+    return changes;
 }
 
 } // namespace fbz

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charts/frets.h"
+#include "persistence/game_settings.h"
 
 #include <cstdint>
 
@@ -23,6 +24,10 @@ static_assert(kFret5 - kFret1 + 1 == kFretCount, "one fret action per fret butto
 constexpr int kJoystickButtonCount = 32;
 // An axis counts as down beyond this magnitude and as up below it.
 constexpr int kAxisThreshold = 10000;
+// A bound axis direction goes down past half the axis's range and up again below 3/8 of it,
+// so an axis that jitters about the half-way mark does not strum at every report.
+constexpr int kAxisDirectionPress = 16384;
+constexpr int kAxisDirectionRelease = 12288;
 
 // The bindings and the pressed state of the eight actions while a song plays. Keyboard and
 // joystick keep separate down flags but share held, pressed and released.
@@ -37,16 +42,22 @@ struct ActionInput {
     bool keyDown[kActionCount] = {};
     bool joyDown[kActionCount] = {};
     bool strumLatch = false; // a strum was judged and no strum input went up since
+    // Axis direction per action (axisDirection of the settings, kNoAxisDirection for none),
+    // and whether it is down; kept apart from joyDown, which the buttons and the one axis
+    // binding share.
+    std::uint8_t axisBinding[kActionCount];
+    bool axisDown[kActionCount] = {};
 
     // Keys F1-F5, Return, Shift, Escape; joystick buttons 0-4, 7, 9 (strum 2 on no button;
     // its default axis comes with the settings through applyBindings).
     ActionInput();
 };
 
-// Copies the eight key codes and joystick bindings; the last negative joystick binding
-// becomes the axis binding.
+// Copies the eight key codes, joystick bindings and axis directions; the last negative
+// joystick binding becomes the axis binding.
 void applyBindings(ActionInput& input, const std::uint8_t keys[kActionCount],
-                   const std::uint8_t joystickKeys[kActionCount]);
+                   const std::uint8_t joystickKeys[kActionCount],
+                   const std::uint8_t axisDirections[kActionCount]);
 
 // Forgets the presses that nothing judged (made while the pause menu was open), so none is
 // taken for a press once the song goes on; held and released states stay.
@@ -69,5 +80,17 @@ ActionChange applyKeyEvent(ActionInput& input, std::uint8_t key, bool down,
 ActionChange applyJoystickEvent(ActionInput& input, std::uint32_t buttonStates,
                                 const std::int16_t* axes, int axisCount,
                                 std::uint8_t sustainedFrets);
+
+// The actions one axis motion changed, in the order they are to be acted on: every action
+// whose direction went up first, so a strum bar flipped from one end to the other re-arms
+// the strum before the other direction strums.
+struct AxisChanges {
+    int actions[kActionCount] = {};
+    int count = 0;
+    std::uint8_t heldChanged = 0;
+};
+
+// Axis `axis` of any joystick now reads `value`.
+AxisChanges applyAxisMotion(ActionInput& input, int axis, int value, std::uint8_t sustainedFrets);
 
 } // namespace fbz

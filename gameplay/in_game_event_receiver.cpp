@@ -9,6 +9,7 @@
 #include "gameplay/song_state.h"
 #include "gameplay/stage.h"
 #include "persistence/game_settings.h"
+#include "platform/joystick/joystick_events.h"
 
 namespace fbz
 {
@@ -45,15 +46,19 @@ InGameEventReceiver::InGameEventReceiver(PlayScreen& screen, SongState& song, Ma
 
 void InGameEventReceiver::applyBindings(const GameSettings& settings)
 {
-    fbz::applyBindings(input, settings.keys, settings.joystickKeys);
+    fbz::applyBindings(input, settings.keys, settings.joystickKeys, settings.joystickAxes);
 }
 
 bool InGameEventReceiver::OnEvent(const irr::SEvent& event)
 {
     ActionChange change;
     switch (event.EventType) {
-    case irr::EET_USER_EVENT:
+    case irr::EET_USER_EVENT: {
+        AxisMotion motion;
+        if (readAxisMotion(event, motion))
+            return onAxisMotion(motion.axis, motion.value);
         return onUserEvent(event.UserEvent.UserData1);
+    }
     case irr::EET_GUI_EVENT:
         if (event.GUIEvent.EventType == irr::gui::EGET_BUTTON_CLICKED &&
             event.GUIEvent.Caller != nullptr)
@@ -84,11 +89,16 @@ bool InGameEventReceiver::OnEvent(const irr::SEvent& event)
         return false;
     }
     showPressedFrets(change.heldChanged);
-    // Nothing plays while the song stands still: under the menu and through the count-in.
-    const SongPause& pause = song_.pause;
-    if ((pause.menuOpen || pause.stopped) && change.lastAction != kQuit)
+    if (songStandsStill() && change.lastAction != kQuit)
         return false;
     return actOn(change.lastAction);
+}
+
+// Nothing plays while the song stands still: under the menu and through the count-in.
+bool InGameEventReceiver::songStandsStill() const
+{
+    const SongPause& pause = song_.pause;
+    return pause.menuOpen || pause.stopped;
 }
 
 // Resume, Restart, and Quit song or Leave match.
@@ -151,6 +161,21 @@ bool InGameEventReceiver::onUserEvent(irr::s32 code)
         return true;
     }
     return false;
+}
+
+// Every action the motion changed is acted on, in turn: both strum directions of one bar
+// can change in one motion.
+bool InGameEventReceiver::onAxisMotion(int axis, int value)
+{
+    const AxisChanges changes = applyAxisMotion(input, axis, value, sustainedFrets());
+    showPressedFrets(changes.heldChanged);
+    bool used = false;
+    for (int i = 0; i < changes.count; ++i) {
+        const int action = changes.actions[i];
+        if (!songStandsStill() || action == kQuit)
+            used = actOn(action) || used;
+    }
+    return used;
 }
 
 std::uint8_t InGameEventReceiver::sustainedFrets() const

@@ -36,9 +36,10 @@ class InGameEventReceiver : public irr::IEventReceiver
     void applyBindings(const GameSettings& settings);
 
     // True when the event was used: both per-frame events, the pause menu's buttons, and every
-    // key or joystick event that changed a bound action. While the pause menu is open, and
-    // through the count-in after it, the bound keys keep their held state but play nothing,
-    // and only the quit action is used: the menu's buttons get the other keys.
+    // key or joystick event (an axis motion of the joystick reader too) that changed a bound
+    // action. While the pause menu is open, and through the count-in after it, the bound keys
+    // keep their held state but play nothing, and only the quit action is used: the menu's
+    // buttons get the other keys.
     bool OnEvent(const irr::SEvent& event) override;
 
     ActionInput input;
@@ -48,6 +49,8 @@ class InGameEventReceiver : public irr::IEventReceiver
     bool onUserEvent(irr::s32 code);
     bool onPauseButton(irr::s32 id);
     void togglePauseMenu();
+    bool onAxisMotion(int axis, int value);
+    bool songStandsStill() const;
     std::uint8_t sustainedFrets() const;
     void showPressedFrets(std::uint8_t heldChanged);
     bool actOn(int action);

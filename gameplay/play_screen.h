@@ -15,6 +15,7 @@ namespace sound
 {
 class System;
 }
+class JoystickReader;
 class Stage;
 struct SoundStream;
 struct Theme;
@@ -33,7 +34,8 @@ struct PlayScreen {
     irr::gui::IGUIFont* font = nullptr;
     const Theme* theme = nullptr;
     sound::System* soundSystem = nullptr;
-    float errorVolume = 0.0f; // volume of the player's stem after a miss
+    float errorVolume = 0.0f;            // volume of the player's stem after a miss
+    JoystickReader* joysticks = nullptr; // read at every frame when set
     // The highways, built by the play phase for each song and removed after it.
     Stage* localStage = nullptr;
     std::map<std::int32_t, Stage*> otherStages; // by player id, ascending

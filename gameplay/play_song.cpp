@@ -12,6 +12,7 @@
 #include "gameplay/song_timing.h"
 #include "gameplay/sound_stream.h"
 #include "gameplay/stage.h"
+#include "platform/joystick/joystick_events.h"
 
 #include <iostream>
 
@@ -151,6 +152,8 @@ void renderFrame(PlayScreen& screen, SongState& song, FramePass pass)
     driver->beginScene(true, true, background);
     for (const BackgroundImage& image : screen.backgroundImages)
         driver->draw2DImage(image.texture, irr::core::position2d<irr::s32>(image.x, image.y));
+    if (screen.joysticks != nullptr)
+        postJoystickEvents(*screen.device, *screen.joysticks);
     if (pass != FramePass::Stopped)
         postUserEvent(screen.device, kSustainTick);
     postUserEvent(screen.device, kNetworkTick);

@@ -44,6 +44,35 @@ irr::core::stringw formatFloat(float value)
     return irr::core::stringw(text);
 }
 
+// "7+" / "7-", empty for none.
+irr::core::stringw formatAxisDirection(std::uint8_t direction)
+{
+    if (direction == kNoAxisDirection)
+        return irr::core::stringw();
+    char text[8];
+    std::snprintf(text, sizeof(text), "%u%c", boundAxis(direction),
+                  boundTowardsPositive(direction) ? '+' : '-');
+    return irr::core::stringw(text);
+}
+
+// An axis number and a sign, nothing else; anything else binds no axis.
+std::uint8_t parseAxisDirection(const wchar_t* text)
+{
+    if (text == nullptr)
+        return kNoAxisDirection;
+    unsigned axis = 0;
+    std::size_t digits = 0;
+    for (; text[digits] >= L'0' && text[digits] <= L'9'; ++digits) {
+        axis = axis * 10 + static_cast<unsigned>(text[digits] - L'0');
+        if (axis > kMaxBoundAxis)
+            return kNoAxisDirection;
+    }
+    const wchar_t sign = text[digits];
+    if (digits == 0 || (sign != L'+' && sign != L'-') || text[digits + 1] != L'\0')
+        return kNoAxisDirection;
+    return axisDirection(axis, sign == L'+');
+}
+
 irr::core::stringw formatValue(const GameSettings& settings, const SettingField& field)
 {
     char text[32];
@@ -59,6 +88,8 @@ irr::core::stringw formatValue(const GameSettings& settings, const SettingField&
     case SettingKind::Byte:
         std::snprintf(text, sizeof(text), "%u", unsigned(fieldIn<std::uint8_t>(settings, field)));
         return irr::core::stringw(text);
+    case SettingKind::AxisDirection:
+        return formatAxisDirection(fieldIn<std::uint8_t>(settings, field));
     case SettingKind::Float:
         return formatFloat(fieldIn<float>(settings, field));
     case SettingKind::Text:
@@ -85,6 +116,10 @@ void readAttribute(const XmlElement& element, GameSettings& settings, const Sett
         fieldIn<std::uint8_t>(settings, field) =
             static_cast<std::uint8_t>(element.attributeAsInt(field.attribute) & 0xff);
         return;
+    case SettingKind::AxisDirection:
+        fieldIn<std::uint8_t>(settings, field) =
+            parseAxisDirection(element.attribute(field.attribute));
+        return;
     case SettingKind::Float:
         fieldIn<float>(settings, field) = element.attributeAsFloat(field.attribute);
         return;
@@ -106,12 +141,17 @@ void readElement(const XmlElement& element, GameSettings& settings)
 bool elementWanted(const GameSettings& settings, const SettingField* first,
                    const SettingField* last)
 {
+    bool axisBound = false;
     for (const SettingField* field = first; field != last; ++field) {
         if (field->writtenWhenLongerThan > 0 &&
             std::strlen(&fieldIn<char>(settings, *field)) <= field->writtenWhenLongerThan)
             return false;
+        if (field->kind == SettingKind::AxisDirection &&
+            fieldIn<std::uint8_t>(settings, *field) != kNoAxisDirection)
+            axisBound = true;
     }
-    return true;
+    // Without an axis direction bound, the file stays as files before them were.
+    return first->kind != SettingKind::AxisDirection || axisBound;
 }
 
 void writeElement(irr::io::IXMLWriter& writer, const GameSettings& settings,
@@ -143,6 +183,7 @@ void setDefaults(GameSettings& settings)
             fieldIn<std::uint32_t>(settings, field) = static_cast<std::uint32_t>(field.number);
             break;
         case SettingKind::Byte:
+        case SettingKind::AxisDirection:
             fieldIn<std::uint8_t>(settings, field) = static_cast<std::uint8_t>(field.number);
             break;
         case SettingKind::Float:

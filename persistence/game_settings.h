@@ -55,7 +55,28 @@ struct GameSettings {
     // 127 is a button, 128 to 255 binds an axis: axis number = 255 - value.
     std::uint8_t keys[kBindingCount];
     std::uint8_t joystickKeys[kBindingCount];
+    // An axis direction per action (see axisDirection), kNoAxisDirection for none; any
+    // action may have one, a strum bar on a hat usually gives both strums one each.
+    std::uint8_t joystickAxes[kBindingCount];
 };
+
+// A joystick axis direction binding in one byte: the axis number times two, plus one for
+// the direction towards the axis's positive end.
+constexpr std::uint8_t kNoAxisDirection = 0xFF;
+constexpr unsigned kMaxBoundAxis = 126;
+constexpr std::uint8_t axisDirection(unsigned axis, bool positive)
+{
+    return axis > kMaxBoundAxis ? kNoAxisDirection
+                                : static_cast<std::uint8_t>(axis * 2 + (positive ? 1 : 0));
+}
+constexpr unsigned boundAxis(std::uint8_t direction)
+{
+    return direction >> 1;
+}
+constexpr bool boundTowardsPositive(std::uint8_t direction)
+{
+    return (direction & 1) != 0;
+}
 
 // Every field to its default, except joystickButtons, which keeps its value.
 void setDefaults(GameSettings& settings);

@@ -13,6 +13,9 @@ namespace
 
 static_assert(std::is_standard_layout_v<GameSettings>, "fields are found by offset");
 
+constexpr std::size_t kJoystickKeys = offsetof(GameSettings, joystickKeys);
+constexpr std::size_t kJoystickAxes = offsetof(GameSettings, joystickAxes);
+
 #define FBZ_AT(member) offsetof(GameSettings, member), sizeof(GameSettings::member)
 
 constexpr SettingField flag(const char* element, const char* attribute, std::size_t offset,
@@ -36,8 +39,19 @@ constexpr SettingField binding(const char* element, const char* attribute, std::
     return {element, attribute, SettingKind::Byte, offset + index, 1, double(value), nullptr, 0};
 }
 
+constexpr SettingField axisBinding(const char* attribute, std::size_t index)
+{
+    return {"j_axes",
+            attribute,
+            SettingKind::AxisDirection,
+            kJoystickAxes + index,
+            1,
+            double(kNoAxisDirection),
+            nullptr,
+            0};
+}
+
 constexpr std::size_t kKeys = offsetof(GameSettings, keys);
-constexpr std::size_t kJoystickKeys = offsetof(GameSettings, joystickKeys);
 using K = SettingKind;
 
 constexpr SettingField kFields[] = {
@@ -75,6 +89,10 @@ constexpr SettingField kFields[] = {
     binding("j_keys", "strum1", kJoystickKeys, 5, 7),
     binding("j_keys", "strum2", kJoystickKeys, 6, 254), // axis 1
     binding("j_keys", "quit", kJoystickKeys, 7, 9),
+    // Files from before axis directions could be bound have no j_axes: none is bound then.
+    axisBinding("fret1", 0), axisBinding("fret2", 1), axisBinding("fret3", 2),
+    axisBinding("fret4", 3), axisBinding("fret5", 4), axisBinding("strum1", 5),
+    axisBinding("strum2", 6), axisBinding("quit", 7),
     // A bare drive or other path of three characters or fewer is never written back.
     text("music", "dir", FBZ_AT(songsDirectory), ".", 3),
     text(nullptr, nullptr, FBZ_AT(songDirectory), "."),
@@ -97,6 +115,7 @@ constexpr std::size_t widthOf(SettingKind kind)
     case K::Float:
         return sizeof(float);
     case K::Byte:
+    case K::AxisDirection:
         return 1;
     case K::Text:
         return 0;

@@ -5,7 +5,9 @@
 namespace fbz
 {
 
-enum class SettingKind { Bool, Int, UInt, Float, Byte, Text };
+// AxisDirection: one byte of GameSettings::joystickAxes, written as "7+" or "7-" (empty
+// for none); an element of them all is only written when one of them is bound.
+enum class SettingKind { Bool, Int, UInt, Float, Byte, Text, AxisDirection };
 
 // One field of GameSettings: where it lives in the record, its default, and the element and
 // attribute that hold it in config.xml.

@@ -8,6 +8,7 @@
 
 #include "persistence/game_settings.h"
 #include "platform/display/display_modes.h"
+#include "platform/joystick/joystick_reader.h"
 #include "platform/sound/sound_system.h"
 
 #include <string>
@@ -57,6 +58,7 @@ struct Game {
     GameSettings settings = {};
     Theme* theme = nullptr; // the menus' colours from data/theme.xml, without defaults
     sound::System* soundSystem = nullptr;
+    JoystickReader joysticks; // read at every frame, in the menus and in songs
     std::wstring soundNotice; // why songs play silently; empty with a sound device
     irr::IrrlichtDevice* device = nullptr;
     irr::video::IVideoDriver* driver = nullptr;          // borrowed from device

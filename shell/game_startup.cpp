@@ -130,11 +130,15 @@ void prepareThemeAndPlayScreen(Game& game)
     loadMenuTheme(*game.theme, game.device->getFileSystem());
 }
 
+// The game reads the joysticks itself rather than through the engine, which on Linux reports
+// six axes and no hats.
 void findJoysticks(Game& game)
 {
-    irr::core::array<irr::SJoystickInfo> joysticks;
-    const bool active = game.device->activateJoysticks(joysticks);
-    game.settings.joystickButtons = active && joysticks.size() > 0 ? joysticks[0].Buttons : 0;
+    game.joysticks.openDevices();
+    for (std::size_t joystick = 0; joystick < game.joysticks.count(); ++joystick)
+        std::printf("Joystick %zu: %s, %u buttons\n", joystick,
+                    game.joysticks.name(joystick).c_str(), game.joysticks.buttonCount(joystick));
+    game.settings.joystickButtons = game.joysticks.buttonCount(0);
 }
 
 // The menu screen with every window of the menu phase, hidden until a menu phase shows it.
@@ -205,6 +209,7 @@ Game::Game()
     findJoysticks(*this);
     createMainMenu(*this);
     playScreen = createPlayScreen(device, soundSystem, settings);
+    playScreen->joysticks = &joysticks;
     prepareSongChooser(*this);
     loadSettingsIntoMenu(*this);
     createMainReceiver(*this);

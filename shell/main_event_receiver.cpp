@@ -7,13 +7,16 @@
 #include "menus/gui_dir_open_dialog.h"
 #include "menus/gui_main_menu.h"
 #include "menus/menu_command.h"
+#include "platform/joystick/joystick_events.h"
 
 namespace fbz
 {
 
-// The play loop's tick codes and the menu commands share the user event channel.
-static_assert(!isMenuCommandCode(kSustainTick) && !isMenuCommandCode(kNetworkTick),
-              "a tick code is no menu command's");
+// The play loop's tick codes, the joystick reader's axis motions and the menu commands
+// share the user event channel.
+static_assert(!isMenuCommandCode(kSustainTick) && !isMenuCommandCode(kNetworkTick) &&
+                  !isMenuCommandCode(kJoystickAxisMoved),
+              "a tick or joystick code is no menu command's");
 
 MainEventReceiver::MainEventReceiver(MatchState& match, GUIMainMenu& menu, Game& game)
     : match_(match), menu_(menu), game_(game)
@@ -38,8 +41,9 @@ bool MainEventReceiver::OnEvent(const irr::SEvent& event)
             menu_.setVisible(false);
         return true;
     }
-    if (event.EventType == irr::EET_JOYSTICK_INPUT_EVENT) {
-        // The engine reports every joystick at every frame; only one that acts counts.
+    AxisMotion motion;
+    if (event.EventType == irr::EET_JOYSTICK_INPUT_EVENT || readAxisMotion(event, motion)) {
+        // Only a report that acts counts as a change on the screen.
         const bool taken = handJoystickToFocus(event);
         if (taken)
             game_.menuDrawing.noteChange(PaceClock::now());
@@ -113,9 +117,9 @@ bool MainEventReceiver::onCommand(MenuCommand command)
     }
 }
 
-// The engine gives joystick reports to no GUI element; the focused one gets them here, so the
-// controls dialog can capture a button. A report the element passes on climbs back to this
-// receiver through the GUI root, and is not handed on a second time.
+// The engine gives joystick reports and axis motions to no GUI element; the focused one gets
+// them here, so the controls dialog can capture a button or an axis direction. A report the element
+// passes on climbs back to this receiver through the GUI root, and is not handed on a second time.
 bool MainEventReceiver::handJoystickToFocus(const irr::SEvent& event)
 {
     irr::gui::IGUIElement* focus = game_.guiEnvironment->getFocus();

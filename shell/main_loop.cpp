@@ -4,6 +4,7 @@
 
 #include "menus/gui_main_menu.h"
 #include "menus/menu_command.h"
+#include "platform/joystick/joystick_events.h"
 
 #include <irrlicht.h>
 
@@ -62,6 +63,7 @@ void runFrame(bool idle, Game& game)
         deliverQuit(game);
         return;
     }
+    postJoystickEvents(*game.device, game.joysticks);
     // Menu frames keep one pace, focused or not, so a click on an unfocused window shows
     // within a frame; they are drawn while something may change on the screen.
     bool draw = true;

@@ -190,6 +190,64 @@ TEST_F(SettingsFile, EveryStoredFieldSurvivesARoundTrip)
     EXPECT_EQ(std::memcmp(loaded.joystickKeys, joystickKeys, sizeof(joystickKeys)), 0);
 }
 
+// A strum bar on a hat: axis 7 up strums 1, down strums 2; fret 3 on an axis too.
+TEST_F(SettingsFile, AxisDirectionsAreWrittenInTheirOwnElementAndReadBack)
+{
+    unsetenv("FBZ_MASTER_HOST");
+    setDefaults(settings);
+    settings.joystickAxes[5] = axisDirection(7, false);
+    settings.joystickAxes[6] = axisDirection(7, true);
+    settings.joystickAxes[2] = axisDirection(kMaxBoundAxis, true);
+    saveSettings(device, path.c_str(), settings);
+    EXPECT_EQ(readText(), std::string(kDefaultFile) +
+                              "<j_axes fret1=\"\" fret2=\"\" fret3=\"126+\" fret4=\"\" "
+                              "fret5=\"\" strum1=\"7-\" strum2=\"7+\" quit=\"\" />\n");
+    const GameSettings loaded = loadFresh();
+    EXPECT_EQ(std::memcmp(loaded.joystickAxes, settings.joystickAxes, kBindingCount), 0);
+    EXPECT_EQ(std::memcmp(loaded.joystickKeys, settings.joystickKeys, kBindingCount), 0)
+        << "the joystick buttons and the axis of strum 2 stay as they were";
+}
+
+TEST_F(SettingsFile, AFileWithoutAxisDirectionsBindsNone)
+{
+    writeBytes(std::string("<?xml version=\"1.0\"?>\n") +
+               "<j_keys fret1=\"0\" fret2=\"1\" fret3=\"2\" fret4=\"3\" fret5=\"4\" "
+               "strum1=\"7\" strum2=\"254\" quit=\"9\" />\n");
+    const GameSettings loaded = loadFresh();
+    for (std::size_t action = 0; action < kBindingCount; ++action)
+        EXPECT_EQ(loaded.joystickAxes[action], kNoAxisDirection) << action;
+    EXPECT_EQ(loaded.joystickKeys[6], 254) << "strum 2 keeps its axis 1";
+    saveSettings(device, path.c_str(), loaded);
+    EXPECT_EQ(readText().find("j_axes"), std::string::npos) << "written back as it was";
+}
+
+TEST_F(SettingsFile, AxisDirectionTextsOtherThanANumberAndASignBindNone)
+{
+    const struct {
+        const char* text;
+        std::uint8_t direction;
+    } cases[] = {
+        {"7+", axisDirection(7, true)},
+        {"0-", axisDirection(0, false)},
+        {"126-", axisDirection(126, false)},
+        {"127+", kNoAxisDirection},
+        {"99999999999999999999+", kNoAxisDirection},
+        {"", kNoAxisDirection},
+        {"+", kNoAxisDirection},
+        {"7", kNoAxisDirection},
+        {"7+ ", kNoAxisDirection},
+        {"-7", kNoAxisDirection},
+        {"7+-", kNoAxisDirection},
+        {"x7+", kNoAxisDirection},
+    };
+    for (const auto& c : cases) {
+        writeBytes(std::string("<j_axes strum1=\"") + c.text + "\" />\n");
+        const GameSettings loaded = loadFresh();
+        EXPECT_EQ(loaded.joystickAxes[5], c.direction) << c.text;
+        EXPECT_EQ(loaded.joystickAxes[6], kNoAxisDirection) << "a missing attribute: " << c.text;
+    }
+}
+
 TEST_F(SettingsFile, FieldsThatAreNotStoredKeepTheirValues)
 {
     saveSettings(device, path.c_str(), settings);
