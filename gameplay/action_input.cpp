@@ -13,8 +13,7 @@ namespace
 
 constexpr std::uint8_t kDefaultKeys[kActionCount] = {0x70, 0x71, 0x72, 0x73,
                                                      0x74, 0x0D, 0x10, 0x1B};
-constexpr std::uint8_t kNoBinding = 0x7F;
-constexpr std::uint8_t kDefaultButtons[kActionCount] = {0, 1, 2, 3, 4, 7, kNoBinding, 9};
+constexpr std::uint8_t kDefaultButtons[kActionCount] = {0, 1, 2, 3, 4, 7, kNoJoystickBinding, 9};
 
 void goDown(ActionInput& input, int action, ActionChange& change)
 {

@@ -60,6 +60,9 @@ struct GameSettings {
     std::uint8_t joystickAxes[kBindingCount];
 };
 
+// A j_keys value that binds no joystick button and no axis.
+constexpr std::uint8_t kNoJoystickBinding = 0x7F;
+
 // A joystick axis direction binding in one byte: the axis number times two, plus one for
 // the direction towards the axis's positive end.
 constexpr std::uint8_t kNoAxisDirection = 0xFF;
