@@ -1,8 +1,10 @@
 #include "menus/gui_controls_dialog.h"
 
+#include "gameplay/action_input.h"
 #include "menus/key_names.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <string>
 
@@ -114,9 +116,19 @@ void GUIControlsDialog::showName(std::size_t row)
         return;
     }
     const std::uint8_t value = bindingFromText(text);
-    names_[row]->setText(
-        (kinds_[row] == Captured::JoystickButton ? joystickButtonName(value) : keyName(value))
-            .c_str());
+    const std::uint8_t direction = axisDirections_[row];
+    switch (kinds_[row]) {
+    case Captured::Key:
+        names_[row]->setText(keyName(value).c_str());
+        break;
+    case Captured::JoystickButton:
+        names_[row]->setText(joystickButtonName(value).c_str());
+        break;
+    case Captured::JoystickAxis:
+        names_[row]->setText(
+            joystickAxisName(boundAxis(direction), boundTowardsPositive(direction)).c_str());
+        break;
+    }
 }
 
 void GUIControlsDialog::storeBindings()
@@ -125,14 +137,25 @@ void GUIControlsDialog::storeBindings()
         std::fputs("ERROR: game settings struct not initialized\n", stdout);
         return;
     }
-    // A joystick button is the action's joystick binding: as a key code it would bind some
-    // other key and lose the action's own.
+    // A joystick button or axis direction is the action's joystick binding: as a key code it
+    // would bind some other key and lose the action's own. An action has one joystick binding,
+    // so a captured axis direction unbinds its button (or the axis of strum 2) and a captured
+    // button its axis direction: a guitar's other axes then strum nothing.
     for (std::size_t i = 0; i < kBindingCount; ++i) {
         const std::uint8_t value = bindingFromText(boxes_[i]->getText());
-        if (kinds_[i] == Captured::JoystickButton)
-            settings_->joystickKeys[i] = value;
-        else
+        switch (kinds_[i]) {
+        case Captured::Key:
             settings_->keys[i] = value;
+            break;
+        case Captured::JoystickButton:
+            settings_->joystickKeys[i] = value;
+            settings_->joystickAxes[i] = kNoAxisDirection;
+            break;
+        case Captured::JoystickAxis:
+            settings_->joystickKeys[i] = kNoJoystickBinding;
+            settings_->joystickAxes[i] = axisDirections_[i];
+            break;
+        }
     }
 }
 
@@ -159,8 +182,14 @@ bool GUIControlsDialog::OnEvent(const irr::SEvent& event)
         if (onJoystick(event.JoystickEvent))
             return true;
         return passOn(event);
-    default:
+    default: {
+        AxisMotion motion;
+        if (readAxisMotion(event, motion)) {
+            onAxisMotion(motion);
+            return true;
+        }
         return passOn(event);
+    }
     }
 }
 
@@ -195,25 +224,44 @@ void GUIControlsDialog::capture(irr::gui::IGUIEditBox* box)
     }
 }
 
-void GUIControlsDialog::finishCapture(irr::u32 code, Captured kind)
+void GUIControlsDialog::finishCapture(const std::wstring& shown, Captured kind,
+                                      std::uint8_t direction)
 {
     capturing_ = false;
     if (captureTarget_ == nullptr)
         return;
-    captureTarget_->setText(decimal(code).c_str());
+    captureTarget_->setText(shown.c_str());
     for (std::size_t row = 0; row < kBindingCount; ++row) {
         if (boxes_[row] == captureTarget_) {
             kinds_[row] = kind;
+            axisDirections_[row] = direction;
             showName(row);
         }
     }
+}
+
+// Axis motions are swallowed like joystick reports; while capturing, an axis that crosses
+// half its range towards one end binds that axis and direction (the box shows it the way
+// config.xml writes it, "7+" or "7-").
+void GUIControlsDialog::onAxisMotion(const AxisMotion& motion)
+{
+    if (motion.axis >= kJoystickAxisLimit)
+        return;
+    const int before = axisValues_[motion.axis];
+    axisValues_[motion.axis] = motion.value;
+    const bool positive = motion.value > 0;
+    const int reach = std::abs(int{motion.value});
+    const int reachBefore = positive ? before : -before;
+    if (capturing_ && reach > kAxisDirectionPress && reachBefore <= kAxisDirectionPress)
+        finishCapture(decimal(motion.axis) + (positive ? L"+" : L"-"), Captured::JoystickAxis,
+                      axisDirection(motion.axis, positive));
 }
 
 bool GUIControlsDialog::onKey(const irr::SEvent::SKeyInput& key)
 {
     // The key-down ends the capture, so the key-up that follows changes nothing.
     if (capturing_ && key.PressedDown)
-        finishCapture(static_cast<irr::u32>(key.Key), Captured::Key);
+        finishCapture(decimal(static_cast<irr::u32>(key.Key)), Captured::Key);
     return true;
 }
 
@@ -223,7 +271,7 @@ bool GUIControlsDialog::onJoystick(const irr::SEvent::SJoystickEvent& joystick)
     for (irr::u32 button = 0; button < count && button < kVisibleJoystickButtons; ++button) {
         if (joystick.IsButtonPressed(button)) {
             std::fputs("test\n", stdout);
-            finishCapture(button, Captured::JoystickButton);
+            finishCapture(decimal(button), Captured::JoystickButton);
             return true;
         }
     }

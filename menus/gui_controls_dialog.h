@@ -1,16 +1,18 @@
 #pragma once
 // The controls dialog: eight boxes with the keyboard bindings of the game (five frets, two
 // strums, stop) as decimal key codes, each with the name of its binding beside it. Clicking a
-// box makes it wait for a key or joystick button ("<press key>"); "Set" stores the eight
-// numbers into the settings (a captured joystick button as the action's joystick binding)
-// and closes it.
+// box makes it wait for a key, a joystick button or a joystick axis moved past half its range
+// ("<press key>"); "Set" stores the eight bindings into the settings (a captured joystick
+// button or axis direction as the action's joystick binding) and closes it.
 #include "menus/dialog_frame.h"
 #include "persistence/game_settings.h"
+#include "platform/joystick/joystick_events.h"
 
 #include <irrlicht.h>
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace fbz
 {
@@ -43,10 +45,13 @@ class GUIControlsDialog : public irr::gui::IGUIElement
     bool onKey(const irr::SEvent::SKeyInput& key);
     // True when a pressed button was captured.
     bool onJoystick(const irr::SEvent::SJoystickEvent& joystick);
+    void onAxisMotion(const AxisMotion& motion);
     void capture(irr::gui::IGUIEditBox* box);
-    // What a box holds: a key code, or a joystick button the capture took.
-    enum class Captured { Key, JoystickButton };
-    void finishCapture(irr::u32 code, Captured kind);
+    // What a box holds: a key code, or a joystick button or axis direction the capture took.
+    enum class Captured { Key, JoystickButton, JoystickAxis };
+    // direction: of a captured axis, kNoAxisDirection otherwise.
+    void finishCapture(const std::wstring& shown, Captured kind,
+                       std::uint8_t direction = kNoAxisDirection);
     void showName(std::size_t row);
     bool passOn(const irr::SEvent& event);
 
@@ -56,6 +61,10 @@ class GUIControlsDialog : public irr::gui::IGUIElement
     std::array<irr::gui::IGUIEditBox*, kBindingCount> boxes_ = {};
     std::array<irr::gui::IGUIStaticText*, kBindingCount> names_ = {};
     std::array<Captured, kBindingCount> kinds_ = {};
+    std::array<std::uint8_t, kBindingCount> axisDirections_ = {}; // of JoystickAxis rows
+    // The last value seen of every axis, so that one standing past half its range (a trigger
+    // at rest) is captured only once it has moved there.
+    std::array<std::int16_t, kJoystickAxisLimit> axisValues_ = {};
     irr::gui::IGUIButton* setButton_ = nullptr;
     GameSettings* settings_ = nullptr;
 };

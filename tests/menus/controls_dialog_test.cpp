@@ -4,6 +4,7 @@
 
 #include "menus/gui_controls_dialog.h"
 #include "menus/menu_ids.h"
+#include "platform/joystick/joystick_events.h"
 
 #include <cstring>
 
@@ -38,8 +39,18 @@ class ControlsDialog : public MainMenuTest
         return focus != nullptr && focus->OnEvent(event);
     }
 
+    // An axis motion as the joystick reader posts it, handed on like a joystick report.
+    bool axis(std::uint8_t number, std::int16_t value)
+    {
+        irr::gui::IGUIElement* focus = environment->getFocus();
+        return focus != nullptr && focus->OnEvent(axisMotionEvent({0, number, value}));
+    }
+
     GUIControlsDialog* dialog = nullptr;
 };
+
+constexpr std::size_t kStrum1Row = 5;
+constexpr std::size_t kStrum2Row = 6;
 
 TEST_F(ControlsDialog, OpeningShowsTheCurrentCodes)
 {
@@ -189,6 +200,75 @@ TEST(ControlsDialogAlone, ABoxsTextAsABinding)
                 {L"12abc", 12}, {L"", 0},     {L"255", 255}, {L"+7", 7}};
     for (const auto& row : rows)
         EXPECT_EQ(bindingFromText(row.text), row.binding) << std::wstring(row.text).size();
+}
+
+// A strum bar on a hat's vertical axis 7: up for strum 1, down for strum 2.
+TEST_F(ControlsDialog, AnAxisMovedPastHalfItsRangeIsCapturedWithItsDirection)
+{
+    input->click(dialog->box(kStrum1Row));
+    EXPECT_TRUE(axis(7, -16384)) << "half is not past half";
+    EXPECT_TRUE(dialog->capturing());
+    EXPECT_TRUE(axis(7, -32767));
+    EXPECT_FALSE(dialog->capturing());
+    EXPECT_EQ(shown(kStrum1Row), L"7-");
+    EXPECT_EQ(std::wstring(dialog->name(kStrum1Row)->getText()), L"Joystick axis 7 -");
+    axis(7, 0);
+    input->click(dialog->box(kStrum2Row));
+    axis(7, 32767);
+    EXPECT_EQ(shown(kStrum2Row), L"7+");
+    EXPECT_EQ(std::wstring(dialog->name(kStrum2Row)->getText()), L"Joystick axis 7 +");
+
+    input->click(dialog->setButton());
+    EXPECT_EQ(settings.joystickAxes[kStrum1Row], axisDirection(7, false));
+    EXPECT_EQ(settings.joystickAxes[kStrum2Row], axisDirection(7, true));
+    EXPECT_EQ(settings.joystickKeys[kStrum1Row], kNoJoystickBinding) << "button 7 unbound";
+    EXPECT_EQ(settings.joystickKeys[kStrum2Row], kNoJoystickBinding) << "axis 1 unbound";
+    EXPECT_EQ(settings.keys[kStrum1Row], 13) << "Return stays";
+    EXPECT_EQ(settings.keys[kStrum2Row], 16) << "Shift stays";
+    for (std::size_t row = 0; row < kStrum1Row; ++row)
+        EXPECT_EQ(settings.joystickAxes[row], kNoAxisDirection) << row;
+}
+
+TEST_F(ControlsDialog, AnAxisStandingPastHalfIsCapturedOnlyOnceItMovesThere)
+{
+    // A trigger that rests at its positive end, seen before the capture.
+    environment->setFocus(dialog);
+    EXPECT_TRUE(axis(2, 32767)) << "swallowed while not capturing";
+    input->click(dialog->box(0));
+    axis(2, 32000);
+    axis(2, 30000);
+    EXPECT_TRUE(dialog->capturing()) << "it stood there already";
+    axis(2, -20000);
+    EXPECT_FALSE(dialog->capturing());
+    EXPECT_EQ(shown(0), L"2-");
+}
+
+TEST_F(ControlsDialog, AButtonOrAnAxisReplacesTheOtherAsTheJoystickBinding)
+{
+    settings.joystickAxes[1] = axisDirection(4, true);
+    input->click(dialog->box(1));
+    ::testing::internal::CaptureStdout();
+    joystick(1u << 3);
+    ::testing::internal::GetCapturedStdout();
+    input->click(dialog->box(2));
+    axis(5, 30000);
+    input->click(dialog->setButton());
+    EXPECT_EQ(settings.joystickKeys[1], 3);
+    EXPECT_EQ(settings.joystickAxes[1], kNoAxisDirection);
+    EXPECT_EQ(settings.joystickAxes[2], axisDirection(5, true));
+    EXPECT_EQ(settings.joystickKeys[2], kNoJoystickBinding);
+}
+
+TEST_F(ControlsDialog, AxisMotionsWhileNotCapturingChangeNothing)
+{
+    environment->setFocus(dialog);
+    EXPECT_TRUE(axis(7, 32767));
+    EXPECT_TRUE(axis(7, -32767));
+    for (std::size_t row = 0; row < kBindingCount; ++row)
+        EXPECT_NE(shown(row).back(), L'-') << row;
+    input->click(dialog->setButton());
+    for (std::size_t row = 0; row < kBindingCount; ++row)
+        EXPECT_EQ(settings.joystickAxes[row], kNoAxisDirection) << row;
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 #include "shell/game.h"
 #include "shell/main_event_receiver.h"
 
+#include "gameplay/action_input.h"
 #include "menus/gui_controls_dialog.h"
 #include "menus/gui_dir_open_dialog.h"
 #include "menus/gui_main_menu.h"
 #include "menus/menu_command.h"
 #include "persistence/song_database.h"
+#include "platform/joystick/joystick_events.h"
 
 #include <gtest/gtest.h>
 #include <irrlicht.h>
@@ -150,6 +152,22 @@ TEST_F(GameOperations, AJoystickButtonReachesTheFocusedElement)
         // A report nothing takes climbs back to the receiver and ends there.
         game.guiEnvironment->setFocus(game.mainMenu->background());
         CHECK_IN_GAME(!game.device->postEventFromUser(joystick));
+    });
+}
+
+TEST_F(GameOperations, AJoystickAxisMotionReachesTheFocusedElement)
+{
+    inGame([](Game& game, std::FILE* failures) {
+        GUIControlsDialog* dialog = game.mainMenu->controlsDialog();
+        dialog->setVisible(true);
+        game.guiEnvironment->setFocus(dialog->box(kStrum2));
+        CHECK_IN_GAME(dialog->capturing());
+        CHECK_IN_GAME(game.device->postEventFromUser(axisMotionEvent({0, 7, 32767})));
+        CHECK_IN_GAME(std::wstring(dialog->box(kStrum2)->getText()) == L"7+");
+
+        // A motion nothing takes climbs back to the receiver and ends there.
+        game.guiEnvironment->setFocus(game.mainMenu->background());
+        CHECK_IN_GAME(!game.device->postEventFromUser(axisMotionEvent({0, 7, 0})));
     });
 }
 

@@ -1,5 +1,6 @@
 #include "tools/fbzshot/menu_shot.h"
 
+#include "gameplay/action_input.h"
 #include "gameplay/theme.h"
 #include "menus/gui_controls_dialog.h"
 #include "menus/gui_main_menu.h"
@@ -7,6 +8,7 @@
 #include "menus/menu_ids.h"
 #include "persistence/game_settings.h"
 #include "platform/display/display_modes.h"
+#include "platform/joystick/joystick_events.h"
 #include "tools/fbzshot/back_buffer.h"
 #include "tools/fbzshot/lobby_shots.h"
 #include "tools/fbzshot/results_shots.h"
@@ -39,6 +41,26 @@ void playerSettings(GameSettings& settings)
     settings.speedMultiplier = 1.5f;
 }
 
+// A guitar's strum bar on its hat's vertical axis 7, captured as a player does it: a click on
+// the Strum 1 box and the bar pushed up, a click on Strum 2 and the bar pushed down.
+void captureHatStrum(GUIControlsDialog& dialog, gui::IGUIEnvironment* environment)
+{
+    constexpr std::uint8_t kHatVertical = 7;
+    constexpr std::int16_t kHatEnd = 32767;
+    dialog.setVisible(true);
+    dialog.getParent()->bringToFront(&dialog);
+    const struct {
+        int action;
+        std::int16_t value;
+    } pushes[] = {{kStrum1, -kHatEnd}, {kStrum2, kHatEnd}};
+    for (const auto& push : pushes) {
+        environment->setFocus(dialog.box(static_cast<std::size_t>(push.action)));
+        dialog.OnEvent(axisMotionEvent({0, kHatVertical, push.value}));
+        dialog.OnEvent(axisMotionEvent({0, kHatVertical, 0}));
+    }
+    environment->setFocus(&dialog);
+}
+
 void openPage(const std::string& page, GUIMainMenu& menu, gui::IGUIEnvironment* environment,
               const std::string& scratch, SongResults& results)
 {
@@ -50,7 +72,7 @@ void openPage(const std::string& page, GUIMainMenu& menu, gui::IGUIEnvironment* 
         openLobbyPage(menu);
     if (page == "songini")
         openSongIniPage(menu, scratch);
-    if (page == "settings" || page == "controls") {
+    if (page == "settings" || page == "controls" || page == "controls-hat") {
         menu.settingsWindow()->setVisible(true);
         menu.bringToFront(menu.settingsWindow());
     }
@@ -59,6 +81,8 @@ void openPage(const std::string& page, GUIMainMenu& menu, gui::IGUIEnvironment* 
         menu.bringToFront(menu.controlsDialog());
         environment->setFocus(menu.controlsDialog()->box(1));
     }
+    if (page == "controls-hat")
+        captureHatStrum(*menu.controlsDialog(), environment);
     if (page == "multiplayer" || page == "serverlist" || page == "password") {
         menu.serverList()->setVisible(true);
         menu.bringToFront(menu.serverList());
@@ -89,8 +113,9 @@ int shootMenu(const char* page, const char* gameDir, const char* output, u32 wid
 {
     const std::string which = page;
     if (which != "settings" && which != "multiplayer" && which != "controls" &&
-        which != "serverlist" && which != "chooser" && which != "lobby" && which != "results" &&
-        which != "results-match" && which != "songini" && which != "password") {
+        which != "controls-hat" && which != "serverlist" && which != "chooser" &&
+        which != "lobby" && which != "results" && which != "results-match" && which != "songini" &&
+        which != "password") {
         std::cerr << "fbzshot: unknown menu page " << which << "\n";
         return 2;
     }
