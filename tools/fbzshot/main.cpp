@@ -4,7 +4,7 @@
 //   fbzshot [--pause] GAME_DIR OUTPUT.png [WIDTH HEIGHT]
 //   fbzshot --menu PAGE GAME_DIR OUTPUT.png [WIDTH HEIGHT]
 // GAME_DIR is the folder that holds data/; PAGE is one of the menu pages (settings,
-// multiplayer, controls, serverlist, chooser, songini, password, lobby, results,
+// multiplayer, controls, controls-hat, serverlist, chooser, songini, password, lobby, results,
 // results-match). --pause shows the pause menu of a song alone over the highway.
 
 #include "gameplay/key.h"
