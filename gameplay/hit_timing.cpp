@@ -38,6 +38,10 @@ HitTimingSummary summarizeHitTiming(std::vector<float> offsetsMs)
     if (offsetsMs.empty())
         return summary;
     summary.hits = static_cast<std::int32_t>(offsetsMs.size());
+    for (const float ms : offsetsMs) {
+        summary.early += ms < 0.0f ? 1 : 0;
+        summary.late += ms > 0.0f ? 1 : 0;
+    }
     summary.medianMs = median(offsetsMs);
     for (float& ms : offsetsMs)
         ms = std::fabs(ms - summary.medianMs);

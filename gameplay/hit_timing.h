@@ -15,6 +15,8 @@ struct HitTimingSummary {
     // The median distance of the hits from their median: half of them lie within it, and a
     // few wild strums do not widen it.
     float spreadMs = 0.0f;
+    std::int32_t early = 0; // hits before their note
+    std::int32_t late = 0;  // hits after it
 };
 
 // The fewest hits a suggestion is made from, and how far from 0 their median must be.

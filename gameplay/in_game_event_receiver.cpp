@@ -49,45 +49,54 @@ void InGameEventReceiver::applyBindings(const GameSettings& settings)
     fbz::applyBindings(input, settings.keys, settings.joystickKeys, settings.joystickAxes);
 }
 
-bool InGameEventReceiver::OnEvent(const irr::SEvent& event)
+bool applyInputEvent(ActionInput& input, const irr::SEvent& event, std::uint8_t sustainedFrets,
+                     ActionChange& change)
 {
-    ActionChange change;
+    change = ActionChange{};
     switch (event.EventType) {
-    case irr::EET_USER_EVENT: {
-        AxisMotion motion;
-        if (readAxisMotion(event, motion))
-            return onAxisMotion(motion.axis, motion.value);
-        return onUserEvent(event.UserEvent.UserData1);
-    }
-    case irr::EET_GUI_EVENT:
-        if (event.GUIEvent.EventType == irr::gui::EGET_BUTTON_CLICKED &&
-            event.GUIEvent.Caller != nullptr)
-            return onPauseButton(event.GUIEvent.Caller->getID());
-        return false;
     case irr::EET_KEY_INPUT_EVENT: {
         const irr::EKEY_CODE key = event.KeyInput.Key;
         if (key >= irr::KEY_KEY_CODES_COUNT)
             return false;
         const bool down = event.KeyInput.PressedDown;
-        change = applyKeyEvent(input, static_cast<std::uint8_t>(key), down, sustainedFrets());
+        change = applyKeyEvent(input, static_cast<std::uint8_t>(key), down, sustainedFrets);
         const std::uint8_t sideless = sidelessKey(key);
         if (sideless != key) {
-            const ActionChange generic = applyKeyEvent(input, sideless, down, sustainedFrets());
+            const ActionChange generic = applyKeyEvent(input, sideless, down, sustainedFrets);
             if (generic.lastAction >= 0)
                 change.lastAction = generic.lastAction;
             change.heldChanged |= generic.heldChanged;
         }
-        break;
+        return true;
     }
     case irr::EET_JOYSTICK_INPUT_EVENT: {
         const irr::SEvent::SJoystickEvent& joystick = event.JoystickEvent;
         change = applyJoystickEvent(input, joystick.ButtonStates, joystick.Axis,
-                                    irr::SEvent::SJoystickEvent::NUMBER_OF_AXES, sustainedFrets());
-        break;
+                                    irr::SEvent::SJoystickEvent::NUMBER_OF_AXES, sustainedFrets);
+        return true;
     }
     default:
         return false;
     }
+}
+
+bool InGameEventReceiver::OnEvent(const irr::SEvent& event)
+{
+    if (event.EventType == irr::EET_USER_EVENT) {
+        AxisMotion motion;
+        if (readAxisMotion(event, motion))
+            return onAxisMotion(motion.axis, motion.value);
+        return onUserEvent(event.UserEvent.UserData1);
+    }
+    if (event.EventType == irr::EET_GUI_EVENT) {
+        if (event.GUIEvent.EventType == irr::gui::EGET_BUTTON_CLICKED &&
+            event.GUIEvent.Caller != nullptr)
+            return onPauseButton(event.GUIEvent.Caller->getID());
+        return false;
+    }
+    ActionChange change;
+    if (!applyInputEvent(input, event, sustainedFrets(), change))
+        return false;
     showPressedFrets(change.heldChanged);
     if (songStandsStill() && change.lastAction != kQuit)
         return false;

@@ -7,6 +7,8 @@ namespace fbz
 // right for the window buttons, in pixels.
 constexpr irr::s32 kCaptionInset = 2;
 constexpr irr::s32 kCaptionButtonGap = 5;
+constexpr irr::u32 kVeilAlpha = 150;
+constexpr irr::u32 kOpaque = 255;
 
 void drawDialogFrame(irr::gui::IGUIElement& dialog, irr::gui::IGUIEnvironment* environment)
 {
@@ -51,6 +53,32 @@ irr::gui::IGUIButton* addCloseButton(irr::gui::IGUIEnvironment* environment,
     button->setAlignment(irr::gui::EGUIA_LOWERRIGHT, irr::gui::EGUIA_LOWERRIGHT,
                          irr::gui::EGUIA_UPPERLEFT, irr::gui::EGUIA_UPPERLEFT);
     return button;
+}
+
+void drawScreenGround(irr::video::IVideoDriver* driver, irr::video::ITexture* picture,
+                      const irr::core::recti& screen)
+{
+    if (picture != nullptr) {
+        const irr::core::dimension2du size = picture->getOriginalSize();
+        driver->draw2DImage(picture, screen,
+                            irr::core::recti(0, 0, static_cast<irr::s32>(size.Width),
+                                             static_cast<irr::s32>(size.Height)));
+        driver->draw2DRectangle(irr::video::SColor(kVeilAlpha, 0, 0, 0), screen);
+    } else {
+        driver->draw2DRectangle(irr::video::SColor(kOpaque, 0, 0, 0), screen);
+    }
+}
+
+DialogPanel::DialogPanel(irr::gui::IGUIEnvironment* environment, irr::gui::IGUIElement* parent,
+                         const wchar_t* caption)
+    : IGUIElement(irr::gui::EGUIET_ELEMENT, environment, parent, -1, irr::core::recti(0, 0, 1, 1))
+{
+    setText(caption);
+}
+
+void DialogPanel::draw()
+{
+    drawDialogFrame(*this, Environment);
 }
 
 bool DialogDrag::handleMouse(irr::gui::IGUIElement& dialog, irr::gui::IGUIEnvironment* environment,

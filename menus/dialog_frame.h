@@ -16,6 +16,21 @@ void drawDialogFrame(irr::gui::IGUIElement& dialog, irr::gui::IGUIEnvironment* e
 irr::gui::IGUIButton* addCloseButton(irr::gui::IGUIEnvironment* environment,
                                      irr::gui::IGUIElement* dialog, const irr::core::recti& rect);
 
+// The ground of a screen over the whole window: `picture` (the stage) stretched over `screen`
+// and darkened, or plain black without it.
+void drawScreenGround(irr::video::IVideoDriver* driver, irr::video::ITexture* picture,
+                      const irr::core::recti& screen);
+
+// A panel that stands still and is drawn as a dialog's window with `caption`: the ground of a
+// full-screen screen's figures and buttons.
+class DialogPanel : public irr::gui::IGUIElement
+{
+  public:
+    DialogPanel(irr::gui::IGUIEnvironment* environment, irr::gui::IGUIElement* parent,
+                const wchar_t* caption);
+    void draw() override;
+};
+
 // Dragging a dialog with the mouse. A dialog hands every mouse event to `handleMouse` and
 // every EGET_ELEMENT_FOCUS_LOST to `stop`.
 struct DialogDrag {

@@ -3,6 +3,7 @@
 #include "menus/gui_main_menu.h"
 
 #include "menus/game_lobby.h"
+#include "menus/gui_calibration_screen.h"
 #include "menus/gui_controls_dialog.h"
 #include "menus/gui_dir_open_dialog.h"
 #include "menus/gui_results_screen.h"
@@ -71,6 +72,12 @@ unsigned long portFromText(const wchar_t* text)
 long signedFromText(const wchar_t* text)
 {
     return text != nullptr ? std::wcstol(text, nullptr, 10) : 0;
+}
+
+// A delay spin box's value in whole milliseconds, within the delays' range.
+std::int32_t delayOf(const irr::gui::IGUISpinBox& spin)
+{
+    return clampTimingDelay(static_cast<std::int32_t>(std::lround(spin.getValue())));
 }
 
 // index, or the nearest end of a list of `count` items (nothing to select in an empty one).
@@ -146,6 +153,15 @@ bool GUIMainMenu::onButton(irr::s32 id)
     case kResultsContinueId:
         continueFromResults();
         return true;
+    case kResultsAdjustDelayId:
+        adjustDelayFromResults();
+        return true;
+    case menu_id::kCalibrate:
+        openCalibration();
+        return true;
+    case kCalibrationApplyId:
+        storeDelays(calibrationScreen_->audioDelayMs(), calibrationScreen_->videoDelayMs());
+        return true;
     case menu_id::kPasswordJoin:
     case menu_id::kPasswordCancel:
         answerPasswordPrompt(id == menu_id::kPasswordJoin);
@@ -206,6 +222,39 @@ void GUIMainMenu::reopenSongChooser()
     songChooser_->refreshSongInfo();
     songChooser_->setVisible(false);
     toggleSongChooser();
+}
+
+// The screen starts from the delays the Settings page shows, saved or not.
+void GUIMainMenu::openCalibration()
+{
+    songChooser_->stopPreview();
+    GameSettings shown = *settings_;
+    shown.audioDelayMs = delayOf(*audioDelaySpin_);
+    shown.videoDelayMs = delayOf(*videoDelaySpin_);
+    calibrationScreen_->open(shown);
+}
+
+void GUIMainMenu::adjustDelayFromResults()
+{
+    const std::optional<std::int32_t> change = resultsScreen_->suggestedDelayChange();
+    if (!change)
+        return;
+    const std::int32_t delay = clampTimingDelay(delayOf(*audioDelaySpin_) + *change);
+    storeDelays(delay, delayOf(*videoDelaySpin_));
+    resultsScreen_->showDelayApplied(delay);
+}
+
+void GUIMainMenu::storeDelays(std::int32_t audioDelayMs, std::int32_t videoDelayMs)
+{
+    audioDelaySpin_->setValue(static_cast<irr::f32>(clampTimingDelay(audioDelayMs)));
+    videoDelaySpin_->setValue(static_cast<irr::f32>(clampTimingDelay(videoDelayMs)));
+    applyToSettings();
+    postMenuCommand(*this, MenuCommand::SaveSettings);
+}
+
+CalibrationPace GUIMainMenu::calibrationPace() const
+{
+    return calibrationScreen_->pace();
 }
 
 void GUIMainMenu::applyModeRule()
@@ -290,10 +339,8 @@ void GUIMainMenu::applyToSettings()
     }
     controlsDialog_->storeBindings();
     s.speedMultiplier = neckSpeedSpin_->getValue();
-    s.audioDelayMs =
-        clampTimingDelay(static_cast<std::int32_t>(std::lround(audioDelaySpin_->getValue())));
-    s.videoDelayMs =
-        clampTimingDelay(static_cast<std::int32_t>(std::lround(videoDelaySpin_->getValue())));
+    s.audioDelayMs = delayOf(*audioDelaySpin_);
+    s.videoDelayMs = delayOf(*videoDelaySpin_);
     s.volume = volumeSpin_->getValue();
     s.fullscreen = fullscreenBox_->isChecked();
     s.leftHanded = leftHandedBox_->isChecked();

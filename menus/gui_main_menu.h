@@ -21,6 +21,8 @@ class System;
 }
 struct Theme;
 class GameLobby;
+class GUICalibrationScreen;
+enum class CalibrationPace;
 class GUIControlsDialog;
 class GUIDirOpenDialog;
 class GUIResultsScreen;
@@ -51,6 +53,9 @@ class GUIMainMenu : public irr::gui::IGUIElement
     GUIDirOpenDialog* songChooser() const { return songChooser_; }
     GameLobby* lobby() const { return lobby_; }
     GUIResultsScreen* resultsScreen() const { return resultsScreen_; }
+    GUICalibrationScreen* calibrationScreen() const { return calibrationScreen_; }
+    // How the menu phase paces its frames while the calibration screen is open.
+    CalibrationPace calibrationPace() const;
     GUIServerList* serverList() const { return serverList_; }
     irr::gui::IGUIComboBox* modeBox() const { return modeBox_; }
     irr::gui::IGUIEditBox* ipEdit() const { return ipEdit_; }
@@ -90,6 +95,11 @@ class GUIMainMenu : public irr::gui::IGUIElement
     bool onStart();
     // After the results: a song alone goes back to the chooser, a match to its lobby.
     void continueFromResults();
+    void openCalibration();
+    // The results screen's suggestion: the audio delay changes by the median hit's offset.
+    void adjustDelayFromResults();
+    // Shows the delays in their spin boxes and saves them with the other settings.
+    void storeDelays(std::int32_t audioDelayMs, std::int32_t videoDelayMs);
     void answerPasswordPrompt(bool join);
     void applyModeRule();
     void toggleSongChooser();
@@ -107,6 +117,7 @@ class GUIMainMenu : public irr::gui::IGUIElement
     GUIControlsDialog* controlsDialog_ = nullptr;
     GameLobby* lobby_ = nullptr;
     GUIResultsScreen* resultsScreen_ = nullptr;
+    GUICalibrationScreen* calibrationScreen_ = nullptr;
     GUIServerList* serverList_ = nullptr;
     irr::gui::IGUITab* buttonPanel_ = nullptr;
     irr::gui::IGUIButton* singleplayerButton_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include "gameplay/theme.h"
 #include "menus/game_lobby.h"
+#include "menus/gui_calibration_screen.h"
 #include "menus/gui_controls_dialog.h"
 #include "menus/gui_dir_open_dialog.h"
 #include "menus/gui_results_screen.h"
@@ -93,6 +94,7 @@ GUIMainMenu::~GUIMainMenu()
     controlsDialog_->drop();
     lobby_->drop();
     resultsScreen_->drop();
+    calibrationScreen_->drop();
 }
 
 void GUIMainMenu::installSkin(const Theme& theme)
@@ -197,6 +199,8 @@ void GUIMainMenu::buildSettingsWindow(const std::vector<DisplayMode>& videoModes
     addLabel(L"ms", kVideoDelayUnit, window);
     Environment->addButton(kChangeControlsButton, window, menu_id::kChangeControls,
                            L"Change controls", L"Change controls");
+    Environment->addButton(kCalibrateButton, window, menu_id::kCalibrate, L"Calibrate",
+                           L"Measure your audio and video delay with a click track");
     Environment->addButton(kSaveSettingsButton, window, menu_id::kSaveSettings, L"Save settings",
                            L"Save settings");
 }
@@ -272,6 +276,16 @@ void GUIMainMenu::placeDialogs(sound::System* soundSystem, const Theme& theme,
     look.highlight = theme.menuColors[irr::gui::EGDC_HIGH_LIGHT].value_or(look.highlight);
     look.background = background;
     resultsScreen_ = new GUIResultsScreen(Environment, this, settings_, look);
+
+    CalibrationLook calibrationLook;
+    calibrationLook.answered = look.hit;
+    calibrationLook.missed = look.miss;
+    calibrationLook.highlight = look.highlight;
+    calibrationLook.background = background;
+    if (!theme.noteSets.empty())
+        calibrationLook.flash = firstSetColor(theme.noteSets, 2);
+    calibrationScreen_ =
+        new GUICalibrationScreen(Environment, this, soundSystem, kClickTrackPath, calibrationLook);
 }
 
 } // namespace fbz

@@ -2,8 +2,10 @@
 
 #include "charts/play_choices.h"
 #include "gameplay/action_input.h"
+#include "gameplay/hit_timing.h"
 #include "gameplay/score.h"
 #include "menus/menu_command.h"
+#include "persistence/code_page_text.h"
 #include "persistence/game_settings.h"
 
 #include <algorithm>
@@ -22,8 +24,6 @@ constexpr auto kInputGrace = std::chrono::milliseconds(1000);
 // The strip shows the song in columns this many pixels wide, one pixel apart.
 constexpr irr::s32 kStripColumnWidth = 5;
 constexpr irr::s32 kStripColumnGap = 1;
-constexpr irr::u32 kVeilAlpha = 150;
-constexpr irr::u32 kOpaque = 255;
 constexpr irr::u32 kStripGroundAlpha = 200;
 constexpr irr::s32 kStripPadding = 3;
 constexpr irr::s32 kStripLeastMiss = 4; // pixels
@@ -33,18 +33,6 @@ const wchar_t* nameOf(const wchar_t* const* names, std::int32_t count, std::int3
 {
     return index >= 0 && index < count ? names[index] : L"";
 }
-
-// The panel the figures stand on: a menu dialog's window with the caption "Results".
-class ResultsPanel : public irr::gui::IGUIElement
-{
-  public:
-    ResultsPanel(irr::gui::IGUIEnvironment* environment, irr::gui::IGUIElement* parent)
-        : IGUIElement(irr::gui::EGUIET_ELEMENT, environment, parent, -1, recti(0, 0, 1, 1))
-    {
-        setText(L"Results");
-    }
-    void draw() override { drawDialogFrame(*this, Environment); }
-};
 
 } // namespace
 
@@ -57,10 +45,14 @@ GUIResultsScreen::GUIResultsScreen(irr::gui::IGUIEnvironment* environment,
                       : recti(0, 0, 0, 0)),
       settings_(settings), look_(look)
 {
-    panel_ = new ResultsPanel(environment, this);
+    panel_ = new DialogPanel(environment, this, L"Results");
     panel_->drop();
     continueButton_ =
         environment->addButton(recti(0, 0, 1, 1), panel_, kResultsContinueId, L"Continue");
+    adjustButton_ = environment->addButton(recti(0, 0, 1, 1), panel_, kResultsAdjustDelayId, L"");
+    adjustButton_->setToolTipText(
+        L"Your hits came that much off their notes: the game judges your strums that much "
+        L"earlier (later) from the next song on. Kept in your settings");
     setVisible(false);
 }
 
@@ -69,6 +61,7 @@ GUIResultsScreen::~GUIResultsScreen() = default;
 void GUIResultsScreen::show(const SongResults& results)
 {
     results_ = &results;
+    appliedDelayMs_.reset();
     rebuild();
     setVisible(true);
     if (Parent != nullptr)
@@ -84,7 +77,7 @@ void GUIResultsScreen::clearTexts()
     texts_.clear();
     figureValues_.clear();
     rankingCells_.clear();
-    title_ = subtitle_ = score_ = best_ = nullptr;
+    title_ = subtitle_ = score_ = best_ = timing_ = nullptr;
 }
 
 irr::gui::IGUIStaticText* GUIResultsScreen::addText(const std::wstring& text, const recti& rect,
@@ -126,8 +119,47 @@ void GUIResultsScreen::rebuild()
     addText(songTimeText(0.0), layout_.stripStart);
     irr::gui::IGUIStaticText* end = addText(songTimeText(results.songSeconds), layout_.stripEnd);
     end->setTextAlignment(irr::gui::EGUIA_LOWERRIGHT, irr::gui::EGUIA_UPPERLEFT);
+    buildHitTiming(layout_);
     if (results.inMatch)
         buildRanking(layout_);
+}
+
+// The hit timing's figure and, while the rule suggests one, the button that changes the audio
+// delay by the median.
+void GUIResultsScreen::buildHitTiming(const ResultsLayout& at)
+{
+    const HitTimingSummary& timing = results_->hitTiming;
+    addText(L"Hit timing", at.timing)
+        ->setOverrideColor(Environment->getSkin()->getColor(irr::gui::EGDC_GRAY_TEXT));
+    const std::wstring figure = hitTimingFigure(timing);
+    timing_ = addText(figure.empty() ? L"no hits" : figure, at.timing);
+    timing_->setTextAlignment(irr::gui::EGUIA_LOWERRIGHT, irr::gui::EGUIA_UPPERLEFT);
+    adjustButton_->setRelativePosition(at.adjustButton);
+    const std::string suggestion = audioDelaySuggestionText(timing);
+    adjustButton_->setText(toWide(suggestion.c_str()).c_str());
+    adjustButton_->setVisible(!suggestion.empty() && !appliedDelayMs_);
+    if (appliedDelayMs_) {
+        const std::int32_t delay = *appliedDelayMs_;
+        addText(L"Audio delay is now " + std::wstring(delay > 0 ? L"+" : L"") +
+                    std::to_wstring(delay) + L" ms",
+                at.adjustButton)
+            ->setOverrideColor(look_.highlight);
+    }
+}
+
+std::optional<std::int32_t> GUIResultsScreen::suggestedDelayChange() const
+{
+    if (results_ == nullptr || !adjustButton_->isVisible())
+        return std::nullopt;
+    return suggestedAudioDelayChange(results_->hitTiming);
+}
+
+void GUIResultsScreen::showDelayApplied(std::int32_t delayMs)
+{
+    appliedDelayMs_ = delayMs;
+    rebuild();
+    // The hidden button would keep the focus, and with it the keys that continue.
+    Environment->setFocus(this);
 }
 
 void GUIResultsScreen::buildOwnFigures(const ResultsLayout& at)
@@ -237,16 +269,8 @@ void GUIResultsScreen::draw()
         rebuild();
     irr::video::IVideoDriver* driver = Environment->getVideoDriver();
     const recti screen = getAbsolutePosition();
-    // The stage behind the results, darkened; without its picture the screen is dark.
-    if (look_.background != nullptr) {
-        const irr::core::dimension2du size = look_.background->getOriginalSize();
-        driver->draw2DImage(
-            look_.background, screen,
-            recti(0, 0, static_cast<irr::s32>(size.Width), static_cast<irr::s32>(size.Height)));
-        driver->draw2DRectangle(irr::video::SColor(kVeilAlpha, 0, 0, 0), screen);
-    } else {
-        driver->draw2DRectangle(irr::video::SColor(kOpaque, 0, 0, 0), screen);
-    }
+    // The stage behind the results, darkened.
+    drawScreenGround(driver, look_.background, screen);
     IGUIElement::draw();
     drawStrip();
 }

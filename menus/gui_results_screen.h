@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace fbz
@@ -57,6 +58,14 @@ class GUIResultsScreen : public irr::gui::IGUIElement
         return rankingCells_;
     }
     irr::gui::IGUIButton* continueButton() const { return continueButton_; }
+    // Shown when the hits suggest a change of audio delay, until it is applied.
+    irr::gui::IGUIButton* adjustButton() const { return adjustButton_; }
+    irr::gui::IGUIStaticText* timingText() const { return timing_; }
+    // The change the adjust button applies; none while it is hidden.
+    std::optional<std::int32_t> suggestedDelayChange() const;
+    // The change was applied and the audio delay is now `delayMs`: the button gives way to a
+    // note that says so.
+    void showDelayApplied(std::int32_t delayMs);
 
   private:
     void clearTexts();
@@ -64,6 +73,7 @@ class GUIResultsScreen : public irr::gui::IGUIElement
                                       irr::gui::IGUIFont* font = nullptr, bool centred = false);
     void buildOwnFigures(const ResultsLayout& at);
     void buildRanking(const ResultsLayout& at);
+    void buildHitTiming(const ResultsLayout& at);
     void drawStrip();
     bool isContinueInput(const irr::SEvent& event) const;
     // Hides the screen and posts the continue click to the parent.
@@ -76,6 +86,9 @@ class GUIResultsScreen : public irr::gui::IGUIElement
     ResultsLayout layout_;
     irr::gui::IGUIElement* panel_ = nullptr;
     irr::gui::IGUIButton* continueButton_ = nullptr;
+    irr::gui::IGUIButton* adjustButton_ = nullptr;
+    irr::gui::IGUIStaticText* timing_ = nullptr;
+    std::optional<std::int32_t> appliedDelayMs_; // the delay set by the button, for these results
     std::vector<irr::gui::IGUIElement*> texts_;
     irr::gui::IGUIStaticText* title_ = nullptr;
     irr::gui::IGUIStaticText* subtitle_ = nullptr;

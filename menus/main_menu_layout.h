@@ -37,6 +37,8 @@ const irr::core::recti kAudioDelayUnit(170, 170, 200, 180);
 const irr::core::recti kVideoDelayUnit(170, 190, 200, 200);
 const irr::core::recti kChangeControlsButton(10, 210, 150, 230);
 const irr::core::recti kSaveSettingsButton(10, 240, 150, 260);
+// Beside "Change controls": it opens the calibration screen.
+const irr::core::recti kCalibrateButton(160, 210, 230, 230);
 
 // The controls of the Multiplayer window.
 const MenuRow kModeRow{{10, 30, 70, 50}, {60, 25, 195, 45}};

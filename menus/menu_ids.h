@@ -30,5 +30,7 @@ constexpr irr::s32 kPasswordPrompt = 103;
 constexpr irr::s32 kPasswordPromptBox = 104;
 constexpr irr::s32 kPasswordJoin = 105;
 constexpr irr::s32 kPasswordCancel = 106;
+// The Settings page's button that opens the calibration screen.
+constexpr irr::s32 kCalibrate = 107;
 
 } // namespace fbz::menu_id

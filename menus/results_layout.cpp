@@ -17,6 +17,7 @@ constexpr irr::s32 kFiguresHeight = 100;
 constexpr irr::s32 kFigureRows = 5;
 constexpr irr::s32 kStripHeight = 64;
 constexpr irr::s32 kButtonWidth = 120;
+constexpr irr::s32 kAdjustButtonWidth = 220;
 constexpr irr::s32 kButtonHeight = 24;
 constexpr irr::s32 kBottomRoom = 52; // Continue and the space above it
 // Each ranking column's left edge in hundredths of the ranking's width.
@@ -50,6 +51,8 @@ ResultsLayout resultsLayout(irr::s32 screenWidth, irr::s32 screenHeight, std::si
     layout.stripStart = recti(kInset, y, kInset + half, y + 16);
     layout.stripEnd = recti(kInset + half, y, width - kInset, y + 16);
     y += 24;
+    layout.timing = recti(kInset, y, width - kInset, y + 16);
+    y += 24;
     if (rankingRows > 0) {
         const irr::s32 rows = static_cast<irr::s32>(rankingRows) + 1 + (bandTotal ? 1 : 0);
         layout.ranking = recti(kInset, y, width - kInset, y + rows * kRankingRowHeight);
@@ -60,6 +63,8 @@ ResultsLayout resultsLayout(irr::s32 screenWidth, irr::s32 screenHeight, std::si
     const irr::s32 height = y + kBottomRoom - 12;
     layout.continueButton = recti(width - kInset - kButtonWidth, height - 12 - kButtonHeight,
                                   width - kInset, height - 12);
+    layout.adjustButton =
+        recti(kInset, height - 12 - kButtonHeight, kInset + kAdjustButtonWidth, height - 12);
     const irr::s32 left = (screenWidth - width) / 2;
     const irr::s32 top = std::max(0, (screenHeight - height) / 2);
     layout.panel = recti(left, top, left + width, top + height);

@@ -1,7 +1,8 @@
 #pragma once
 // Where the results screen's parts lie: a panel centred on a screen of W x H pixels, the
 // song's title and figures at its top, the strip of hits and misses under them and, after a
-// match, the ranking of every player; Continue at the bottom right.
+// match, the ranking of every player; Continue at the bottom right, the suggested change of
+// audio delay beside it.
 #include <irrlicht.h>
 
 #include <cstddef>
@@ -10,6 +11,8 @@ namespace fbz
 {
 
 constexpr irr::s32 kResultsContinueId = 79;
+// The button that applies the suggested change of audio delay; the menu takes its click.
+constexpr irr::s32 kResultsAdjustDelayId = 86;
 
 // One row of the ranking, in pixels.
 constexpr irr::s32 kRankingRowHeight = 20;
@@ -31,8 +34,10 @@ struct ResultsLayout {
     irr::core::recti strip;
     irr::core::recti stripStart; // "0:00" under the strip's left end
     irr::core::recti stripEnd;   // the song's length under its right end
+    irr::core::recti timing;     // the label and value of the hit timing
     irr::core::recti ranking;    // header row, player rows and the band's total; empty alone
     irr::core::recti continueButton;
+    irr::core::recti adjustButton; // "Adjust audio delay by +34 ms", left of Continue
     irr::s32 figureRowHeight = 0;
     // Left edge of each ranking column, in the ranking.
     irr::s32 rankingColumns[kRankingColumnCount] = {};

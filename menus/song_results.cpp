@@ -172,6 +172,19 @@ std::wstring scoreText(double score)
     return std::to_wstring(truncateToInt(score));
 }
 
+std::wstring hitTimingFigure(const HitTimingSummary& timing)
+{
+    if (timing.hits <= 0)
+        return {};
+    const long median = std::lround(timing.medianMs);
+    const std::wstring when = median == 0  ? L"on time"
+                              : median > 0 ? std::to_wstring(median) + L" ms late"
+                                           : std::to_wstring(-median) + L" ms early";
+    return L"median " + when + L", spread " + std::to_wstring(std::lround(timing.spreadMs)) +
+           L" ms (" + std::to_wstring(timing.early) + L" early, " + std::to_wstring(timing.late) +
+           L" late)";
+}
+
 std::wstring songTimeText(double seconds)
 {
     const long long whole = seconds > 0.0 ? static_cast<long long>(seconds) : 0;

@@ -2,6 +2,7 @@
 // The results of the song just played: the local player's figures and, in a match, every
 // player's end-of-song report as it arrives. A plain value that the play phase and the match
 // messages fill and the results screen shows.
+#include "gameplay/hit_timing.h"
 #include "gameplay/score_record.h"
 #include "gameplay/song_timeline.h"
 
@@ -30,6 +31,7 @@ struct SongResults {
     bool cooperative = false;
     std::int32_t previousBest = 0; // the slot's best score before this song, 0 for none
     SongTimeline timeline;         // the local player's song
+    HitTimingSummary hitTiming;    // how the local player's hits lay against their notes
     double songSeconds = 0.0;      // how long the local song ran, from the start of the audio
     // The local player first, then the others of the match in id order.
     std::vector<PlayerResult> players;
@@ -80,6 +82,10 @@ std::wstring accuracyText(std::int32_t hits, std::int32_t judged);
 
 // A score as shown: truncated toward zero.
 std::wstring scoreText(double score);
+
+// "median 34 ms late, spread 9 ms (12 early, 200 late)", "median on time, ..."; empty
+// without hits.
+std::wstring hitTimingFigure(const HitTimingSummary& timing);
 
 // "1:17" for 77 seconds.
 std::wstring songTimeText(double seconds);

@@ -19,6 +19,12 @@ constexpr std::chrono::milliseconds kMenuLivelyTime{500};
 // list that arrived shows.
 constexpr std::chrono::milliseconds kMenuIdleRedraw{200};
 
+// While the calibration times strums, input is read this often and the screen drawn this many
+// times a second: a key that comes while a frame is drawn waits for the drawing, and drawing
+// is what takes a frame's time.
+constexpr std::chrono::milliseconds kTimingInputPoll{1};
+constexpr int kTimingDrawsPerSecond = 10;
+
 using PaceClock = std::chrono::steady_clock;
 
 // When each frame may begin.

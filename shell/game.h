@@ -76,6 +76,7 @@ struct Game {
     // The menu's frames: when they begin, and which are drawn.
     FramePacer menuPacer{kMenuFramesPerSecond};
     MenuDrawing menuDrawing;
+    PaceClock::time_point nextTimingDraw{}; // the calibration's next drawn frame
 };
 
 // The main loop: menu phase and play phase in turn until quit. Returns the exit code: 0 when
@@ -85,6 +86,9 @@ int runMainLoop(Game& game);
 void runMenuPhase(Game& game);
 // One frame outside a song: window messages, idle sleeps, sound update, drawing, network.
 void runFrame(bool idle, Game& game);
+// One round while the calibration times strums: window messages and the sound every
+// millisecond, a frame drawn kTimingDrawsPerSecond times a second.
+void runTimingFrame(Game& game);
 // Plays the song chosen for the match; 1 when a song was set up and played, else 0.
 int runPlayPhase(Game& game);
 // Cursor visible, menu receiver installed.

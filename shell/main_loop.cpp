@@ -2,6 +2,7 @@
 #include "shell/main_event_receiver.h"
 #include "shell/match_messages.h"
 
+#include "menus/gui_calibration_screen.h"
 #include "menus/gui_main_menu.h"
 #include "menus/menu_command.h"
 #include "platform/joystick/joystick_events.h"
@@ -50,8 +51,19 @@ void runMenuPhase(Game& game)
     game.mainMenu->setVisible(true);
     game.mainMenu->background()->setVisible(true);
     game.menuDrawing.noteChange(PaceClock::now());
-    while (game.mainMenu->menuActive)
-        runFrame(true, game);
+    while (game.mainMenu->menuActive) {
+        switch (game.mainMenu->calibrationPace()) {
+        case CalibrationPace::Timing:
+            runTimingFrame(game);
+            break;
+        case CalibrationPace::Flash:
+            runFrame(false, game);
+            break;
+        case CalibrationPace::None:
+            runFrame(true, game);
+            break;
+        }
+    }
     game.mainMenu->menuActive = true;
     game.mainMenu->applyToSettings();
     saveSettings(game);
@@ -77,6 +89,22 @@ void runFrame(bool idle, Game& game)
         drawFrame(game);
     if (handleReceivedFrames(game))
         game.menuDrawing.noteChange(PaceClock::now());
+}
+
+void runTimingFrame(Game& game)
+{
+    if (!game.device->run()) {
+        deliverQuit(game);
+        return;
+    }
+    game.soundSystem->update();
+    const PaceClock::time_point now = PaceClock::now();
+    if (now >= game.nextTimingDraw) {
+        drawFrame(game);
+        game.nextTimingDraw = now + std::chrono::milliseconds(1000 / kTimingDrawsPerSecond);
+    }
+    handleReceivedFrames(game);
+    std::this_thread::sleep_for(kTimingInputPoll);
 }
 
 void installMainReceiver(Game& game)

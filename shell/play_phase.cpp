@@ -291,22 +291,19 @@ void showResults(Game& game, const ScoreRecord& result, std::int32_t previousBes
     results.previousBest = previousBest;
     results.timeline = game.song.timeline;
     results.songSeconds = std::max(0.0, results.timeline.lastSeconds);
+    results.hitTiming = summarizeHitTiming(game.playScreen->localStage->highway.hitOffsetsMs);
     recordResult(results, ownId(match(game)), toWide(game.settings.playerName), result);
     game.mainMenu->resultsScreen()->show(results);
 }
 
-// How the player's hits lay against the notes, and the audio delay they suggest: on standard
-// output and under the score line.
-void reportHitTiming(Game& game)
+// How the player's hits lay against the notes, and the audio delay they suggest, on standard
+// output; the results screen shows them with a button that applies the suggestion.
+void reportHitTiming(const SongResults& results)
 {
-    const HitTimingSummary timing =
-        summarizeHitTiming(game.playScreen->localStage->highway.hitOffsetsMs);
-    for (const std::string& text : {hitTimingText(timing), audioDelaySuggestionText(timing)}) {
-        if (text.empty())
-            continue;
-        std::printf("%s\n", text.c_str());
-        const std::wstring line = toWide(text.c_str());
-        lobby(game).addChatLine(L"%ls", {line.c_str()});
+    for (const std::string& text :
+         {hitTimingText(results.hitTiming), audioDelaySuggestionText(results.hitTiming)}) {
+        if (!text.empty())
+            std::printf("%s\n", text.c_str());
     }
     std::fflush(stdout);
 }
@@ -328,7 +325,7 @@ void reportResult(Game& game, const LoadedSong& setup, const ScoreRecord& result
     send(game, scoreMessage(MessageId::EndOfSongReport, result));
     // The line is shown as it is, never read as a format.
     lobby(game).addChatLine(L"%ls", {line});
-    reportHitTiming(game);
+    reportHitTiming(game.songResults);
 }
 
 // A song quit or a match left from the song's menu keeps nothing and shows no results: alone

@@ -41,6 +41,17 @@ void GameFolder::saveConfig(const GameSettings& settings) const
     device->drop();
 }
 
+GameSettings GameFolder::loadConfig() const
+{
+    GameSettings settings{};
+    setDefaults(settings);
+    irr::IrrlichtDevice* device = irr::createDevice(irr::video::EDT_NULL);
+    device->getLogger()->setLogLevel(irr::ELL_NONE);
+    loadSettings(device, settings, path("config.xml").c_str());
+    device->drop();
+    return settings;
+}
+
 // song_db.xml is UTF-16LE; its attributes are ASCII, so the odd bytes can be dropped.
 int GameFolder::highscore(const std::string& slotName) const
 {

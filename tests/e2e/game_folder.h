@@ -25,6 +25,8 @@ class GameFolder : public StartFolder
         change(settings);
         saveConfig(settings);
     }
+    // config.xml as the game reads it, from the defaults.
+    GameSettings loadConfig() const;
     // The best score stored for a song in song_db.xml under `slotName` (e.g. "guit_medium"),
     // -1 when there is none.
     int highscore(const std::string& slotName) const;

@@ -10,27 +10,28 @@ namespace
 {
 
 constexpr std::uint16_t kDivision = 480;
-// 120 beats per minute: two beats a second.
-constexpr double kTicksPerSecond = kDivision * 2.0;
+constexpr double kSecondsPerMinute = 60.0;
+constexpr double kMicrosecondsPerMinute = 60e6;
 constexpr std::uint8_t kGreenFret = 0;
 
-std::uint32_t tickAt(double seconds)
+std::uint32_t tickAt(const SongPlan& plan, double seconds)
 {
-    return static_cast<std::uint32_t>(seconds * kTicksPerSecond);
+    return static_cast<std::uint32_t>(seconds * kDivision * plan.beatsPerMinute /
+                                      kSecondsPerMinute);
 }
 
 TrackBuilder instrumentTrack(const SongPlan& plan, const std::vector<int>& difficulties)
 {
     TrackBuilder track;
     for (int index = 0; index < plan.notes; ++index) {
-        const std::uint32_t start = tickAt(noteSeconds(plan, index));
+        const std::uint32_t start = tickAt(plan, noteSeconds(plan, index));
         for (int difficulty : difficulties)
             track.noteOn(start, kDifficultyBaseNote[difficulty] + kGreenFret);
         for (int difficulty : difficulties)
-            track.noteOff(start + tickAt(plan.lengthSeconds),
+            track.noteOff(start + tickAt(plan, plan.lengthSeconds),
                           kDifficultyBaseNote[difficulty] + kGreenFret);
     }
-    track.endOfTrack(tickAt(plan.stemSeconds));
+    track.endOfTrack(tickAt(plan, plan.stemSeconds));
     return track;
 }
 
@@ -43,9 +44,9 @@ double noteSeconds(const SongPlan& plan, int index)
 
 bool writeSong(const std::string& directory, const SongPlan& plan)
 {
-    constexpr std::uint32_t kMicrosecondsPerBeat = 500000;
     TrackBuilder tempo;
-    tempo.tempo(0, kMicrosecondsPerBeat).endOfTrack(tickAt(plan.stemSeconds));
+    tempo.tempo(0, static_cast<std::uint32_t>(kMicrosecondsPerMinute / plan.beatsPerMinute))
+        .endOfTrack(tickAt(plan, plan.stemSeconds));
     writeBytes(directory + "/notes.mid",
                midiFile(kDivision, {tempo, instrumentTrack(plan, plan.guitarDifficulties),
                                     instrumentTrack(plan, plan.bassDifficulties)}));

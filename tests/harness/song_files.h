@@ -15,6 +15,9 @@ struct SongPlan {
     double spacingSeconds = 0.5;
     double lengthSeconds = 0.35; // each note is held this long: its tail scores
     double stemSeconds = 4.5;
+    // The chart's one tempo. A faster tempo keeps the notes' times and brings the notes down
+    // the highway sooner, which narrows the hit window in seconds.
+    double beatsPerMinute = 120.0;
 };
 
 // Seconds from the song's start to note `index`.

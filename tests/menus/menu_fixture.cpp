@@ -170,8 +170,8 @@ void MainMenuTest::build(irr::u32 width, irr::u32 height, const std::vector<Disp
     ASSERT_NE(device, nullptr);
     device->setEventReceiver(&recorder);
     environment = device->getGUIEnvironment();
-    menu = new GUIMainMenu(nullptr, modes, environment, environment->getRootGUIElement(), &settings,
-                           theme, nullptr);
+    menu = new GUIMainMenu(soundSystem, modes, environment, environment->getRootGUIElement(),
+                           &settings, theme, nullptr);
     input = new EngineInput(device);
 }
 

@@ -82,6 +82,8 @@ class MainMenuTest : public ::testing::Test
     Theme theme;
     GUIMainMenu* menu = nullptr;
     EngineInput* input = nullptr;
+    // The menu's sound system, for the tests that play through it; none by default.
+    sound::System* soundSystem = nullptr;
 };
 
 } // namespace fbz::test

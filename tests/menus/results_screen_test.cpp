@@ -43,7 +43,7 @@ class ResultsScreenTest : public MainMenuTest
     }
 
     // A song alone: 98 of 100 notes, a best streak of 61, level 4 reached, 14000 to beat.
-    void playAlone(double score, std::int32_t previousBest)
+    void playAlone(double score, std::int32_t previousBest, const HitTimingSummary& timing = {})
     {
         PlayerResult own;
         own.id = 1;
@@ -69,6 +69,7 @@ class ResultsScreenTest : public MainMenuTest
         record.score = score;
         results.songSeconds = 50.0;
         recordResult(results, 1, L"Me", record);
+        results.hitTiming = timing;
         screen->show(results);
     }
 
@@ -198,4 +199,61 @@ TEST_F(ResultsScreenTest, ReturnOrTheStrumContinuesOnceTheSongsLastStrumIsOver)
 }
 
 } // namespace
+struct TimingCase {
+    const char* what;
+    std::vector<float> offsetsMs;
+    std::int32_t delayBefore;
+    std::wstring figure;
+    std::wstring button;     // empty: no suggestion, no button
+    std::int32_t delayAfter; // after a click on the button
+};
+
+// The hit timing is shown after every song; with at least 20 hits whose median is more than
+// 10 ms off, a button offers the change, and its click stores the audio delay (kept within
+// -300..300) and saves the settings.
+TEST_F(ResultsScreenTest, TheHitTimingShowsAndItsSuggestedDelayIsAppliedByItsButton)
+{
+    std::vector<float> late(25, 34.0f);
+    late[0] = -5.0f;
+    late[1] = -8.0f;
+    const TimingCase cases[] = {
+        {"late", late, 0, L"median 34 ms late, spread 0 ms (2 early, 23 late)",
+         L"Adjust audio delay by +34 ms", 34},
+        {"early, from a delay already set", std::vector<float>(20, -45.0f), 20,
+         L"median 45 ms early, spread 0 ms (20 early, 0 late)", L"Adjust audio delay by -45 ms",
+         -25},
+        {"beyond the range: clamped", std::vector<float>(30, 60.0f), 280,
+         L"median 60 ms late, spread 0 ms (0 early, 30 late)", L"Adjust audio delay by +60 ms",
+         300},
+        {"too few hits", std::vector<float>(19, 60.0f), 0,
+         L"median 60 ms late, spread 0 ms (0 early, 19 late)", L"", 0},
+        {"close enough", std::vector<float>(40, 10.0f), 0,
+         L"median 10 ms late, spread 0 ms (0 early, 40 late)", L"", 0},
+        {"no hits", {}, 0, L"no hits", L"", 0},
+    };
+    for (const TimingCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.audioDelayMs = c.delayBefore;
+        menu->loadSettingsIntoMenu();
+        recorder.commands.clear();
+        playAlone(100.0, 0, summarizeHitTiming(c.offsetsMs));
+        EXPECT_EQ(textOf(screen->timingText()), c.figure);
+        EXPECT_EQ(screen->adjustButton()->isVisible(), !c.button.empty());
+        if (c.button.empty())
+            continue;
+        EXPECT_EQ(textOf(screen->adjustButton()), c.button);
+        input->click(screen->adjustButton());
+        EXPECT_EQ(settings.audioDelayMs, c.delayAfter);
+        EXPECT_EQ(recorder.commands, std::vector<MenuCommand>{MenuCommand::SaveSettings});
+        EXPECT_FALSE(screen->adjustButton()->isVisible()) << "applied once";
+        EXPECT_TRUE(screen->isVisible());
+        EXPECT_EQ(environment->getFocus(), screen) << "the keys still continue";
+        // A report arriving later rebuilds the screen: the change stays applied.
+        ++results.revision;
+        frame();
+        EXPECT_FALSE(screen->adjustButton()->isVisible());
+        EXPECT_EQ(settings.audioDelayMs, c.delayAfter);
+    }
+}
+
 } // namespace fbz::test

@@ -145,5 +145,6 @@ int main(int argc, char** argv)
     for (int i = 1; i <= 6; ++i)
         art.make("fiba" + std::to_string(i) + ".ogg",
                  [i](const std::string& p) { return writeFailSound(p, i); });
+    art.make("click.ogg", [](const std::string& p) { return writeClickTrack(p); });
     return art.failed() ? 1 : 0;
 }

@@ -1,5 +1,7 @@
 #include "tools/fbzart/sound_art.h"
 
+#include "gameplay/calibration.h"
+
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
@@ -51,11 +53,35 @@ std::vector<float> synthesise(int variant)
     return samples;
 }
 
-} // namespace
-
-bool writeFailSound(const std::string& path, int variant)
+// One click of the metronome: a short, bright knock, higher on the first beat of a bar. Its
+// attack is its first sample, so the click is heard exactly where it is placed.
+void addClick(std::vector<float>& samples, std::size_t start, bool accent)
 {
-    const std::vector<float> samples = synthesise(variant);
+    const float pitch = accent ? 2400.0f : 1600.0f;
+    const float seconds = 0.06f;
+    const std::size_t count = static_cast<std::size_t>(seconds * kRate);
+    for (std::size_t i = 0; i < count && start + i < samples.size(); ++i) {
+        const float t = static_cast<float>(i) / kRate;
+        const float knock =
+            std::sin(2.0f * kPi * pitch * t) + 0.35f * std::sin(2.0f * kPi * pitch * 2.7f * t);
+        samples[start + i] += knock * std::exp(-t * 90.0f) * (accent ? 0.6f : 0.45f);
+    }
+}
+
+std::vector<float> synthesiseClickTrack()
+{
+    const std::size_t length = static_cast<std::size_t>(kClickTrackLengthMs * kRate / 1000.0);
+    std::vector<float> samples(length, 0.0f);
+    for (int click = 0; click < kClickTrackClicks; ++click) {
+        const std::size_t start =
+            static_cast<std::size_t>(std::lround(clickTimeMs(click) * kRate / 1000.0));
+        addClick(samples, start, click % kClicksPerBar == 0);
+    }
+    return samples;
+}
+
+bool writeMonoOgg(const std::string& path, const std::vector<float>& samples, int serial)
+{
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return false;
@@ -74,7 +100,7 @@ bool writeFailSound(const std::string& path, int variant)
     vorbis_analysis_init(&dsp, &info);
     vorbis_block_init(&dsp, &block);
     ogg_stream_state stream;
-    ogg_stream_init(&stream, 0x46425a00 + variant);
+    ogg_stream_init(&stream, serial);
     ogg_packet header, headerComment, headerCode;
     vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
     ogg_stream_packetin(&stream, &header);
@@ -121,6 +147,18 @@ bool writeFailSound(const std::string& path, int variant)
     vorbis_comment_clear(&comment);
     vorbis_info_clear(&info);
     return std::fclose(file) == 0;
+}
+
+} // namespace
+
+bool writeFailSound(const std::string& path, int variant)
+{
+    return writeMonoOgg(path, synthesise(variant), 0x46425a00 + variant);
+}
+
+bool writeClickTrack(const std::string& path)
+{
+    return writeMonoOgg(path, synthesiseClickTrack(), 0x46425a40);
 }
 
 } // namespace fbz::art

@@ -1,10 +1,13 @@
 #include "tools/fbzshot/results_shots.h"
 
+#include "gameplay/hit_timing.h"
 #include "gameplay/score.h"
 #include "menus/gui_main_menu.h"
 #include "menus/gui_results_screen.h"
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace fbz::shot
 {
@@ -46,6 +49,18 @@ PlayerResult other(std::uint8_t id, const wchar_t* name, double score, int hits,
     return player;
 }
 
+// A player whose sound comes a little late: the hits lie about 34 ms after their notes.
+HitTimingSummary scriptedHitTiming(std::int32_t hits)
+{
+    std::vector<float> offsets;
+    std::uint32_t noise = 2718u;
+    for (std::int32_t hit = 0; hit < hits; ++hit) {
+        noise = noise * 1664525u + 1013904223u;
+        offsets.push_back(34.0f + static_cast<float>(noise >> 24) / 255.0f * 36.0f - 18.0f);
+    }
+    return summarizeHitTiming(offsets);
+}
+
 } // namespace
 
 void openResultsPage(GUIMainMenu& menu, SongResults& results, bool match)
@@ -66,6 +81,7 @@ void openResultsPage(GUIMainMenu& menu, SongResults& results, bool match)
     results.songSeconds = kSongSeconds;
     results.previousBest = 12840;
     recordResult(results, 1, L"Axel Strummer", record);
+    results.hitTiming = scriptedHitTiming(record.hits);
     if (match) {
         recordResult(results, 2, L"Bea Riff", other(2, L"", 15120.0, 452, 301).record);
         recordResult(results, 3, L"Cleo Chord", other(3, L"", 9876.5, 401, 88).record);

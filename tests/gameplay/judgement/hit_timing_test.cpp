@@ -56,6 +56,13 @@ TEST(HitTimingSummary, MedianAndSpreadOfTheHits)
     }
 }
 
+TEST(HitTimingSummary, CountsTheHitsBeforeAndAfterTheirNotes)
+{
+    const HitTimingSummary summary = summarizeHitTiming({-20.0f, -5.0f, 0.0f, 10.0f, 30.0f, 45.0f});
+    EXPECT_EQ(summary.early, 2);
+    EXPECT_EQ(summary.late, 3); // a hit right on its note is neither
+}
+
 struct SuggestionCase {
     const char* what;
     std::vector<float> offsets;
