@@ -27,22 +27,11 @@ void buildTempoMap(Chart& chart)
         // tempo track would otherwise stop the song clock with a tempo of zero.
         if (!isMetaEvent(event) || event.data1 != kMetaSetTempo)
             continue;
-        TempoEntry entry;
-        entry.ticksPerSecond = ticksPerSecondOf(event.tempoValue, chart.ticksPerBeat);
-        if (!chart.tempoMap.empty()) {
-            const TempoEntry& previous = chart.tempoMap.back();
-            entry.tick = event.tick;
-            entry.seconds = previous.seconds + (static_cast<double>(event.tick) - previous.tick) /
-                                                   previous.ticksPerSecond;
-        }
-        chart.tempoMap.push_back(entry);
+        appendTempoEntry(chart, event.tick, ticksPerSecondOf(event.tempoValue, chart.ticksPerBeat));
     }
     // Without any tempo the file's default of 120 beats per minute holds from tick 0.
-    if (chart.tempoMap.empty()) {
-        TempoEntry entry;
-        entry.ticksPerSecond = ticksPerSecondOf(kDefaultTempoValue, chart.ticksPerBeat);
-        chart.tempoMap.push_back(entry);
-    }
+    if (chart.tempoMap.empty())
+        appendTempoEntry(chart, 0, ticksPerSecondOf(kDefaultTempoValue, chart.ticksPerBeat));
     chart.lastTempoIndex = static_cast<std::int32_t>(chart.tempoMap.size()) - 1;
 }
 

@@ -1,4 +1,4 @@
-// Strums, chords and hammer-ons over a note list in start order.
+// The tempo map, strums, chords and hammer-ons every chart format shares.
 #include "charts/note_rules.h"
 
 namespace fbz
@@ -40,6 +40,19 @@ class SpanCursor
 };
 
 } // namespace
+
+void appendTempoEntry(Chart& chart, std::uint32_t tick, double ticksPerSecond)
+{
+    TempoEntry entry;
+    entry.ticksPerSecond = ticksPerSecond;
+    if (!chart.tempoMap.empty()) {
+        const TempoEntry& previous = chart.tempoMap.back();
+        entry.tick = tick;
+        entry.seconds = previous.seconds +
+                        (static_cast<double>(tick) - previous.tick) / previous.ticksPerSecond;
+    }
+    chart.tempoMap.push_back(entry);
+}
 
 void appendNote(std::vector<ChartNote>& notes, int fret, double seconds, std::uint32_t tick,
                 std::int32_t& strumCounter)

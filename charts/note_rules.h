@@ -1,6 +1,6 @@
 #pragma once
-// The rules every chart format shares once its notes are in start order: strums and chords,
-// the natural hammer-on rule and the marks that force a note's kind.
+// The rules every chart format shares: the tempo map and, once the notes are in start order,
+// strums and chords, the natural hammer-on rule and the marks that force a note's kind.
 #include "charts/chart.h"
 
 #include <cstdint>
@@ -19,6 +19,10 @@ struct ForcedSpan {
     std::uint32_t start = 0;
     std::uint32_t end = 0;
 };
+
+// Appends a tempo change at `tick` to the chart's tempo map, timed from the tempo before it.
+// The first tempo holds from tick 0 (at 0 seconds) whatever tick it stands at.
+void appendTempoEntry(Chart& chart, std::uint32_t tick, double ticksPerSecond);
 
 // Appends a note that starts at `seconds`: it joins the previous note's strum (both become
 // chord notes) when it starts at exactly the same time, otherwise it opens the next strum.

@@ -30,15 +30,8 @@ void buildTempoMap(Chart& chart)
         tempos.push_back({0, kDefaultMilliBeatsPerMinute});
     chart.tempoMap.clear();
     for (const TextChartTempo& tempo : tempos) {
-        TempoEntry entry;
-        entry.ticksPerSecond = ticksPerSecondOf(tempo.milliBeatsPerMinute, chart.ticksPerBeat);
-        if (!chart.tempoMap.empty()) {
-            const TempoEntry& previous = chart.tempoMap.back();
-            entry.tick = tempo.tick;
-            entry.seconds = previous.seconds + (static_cast<double>(tempo.tick) - previous.tick) /
-                                                   previous.ticksPerSecond;
-        }
-        chart.tempoMap.push_back(entry);
+        appendTempoEntry(chart, tempo.tick,
+                         ticksPerSecondOf(tempo.milliBeatsPerMinute, chart.ticksPerBeat));
     }
     chart.lastTempoIndex = static_cast<std::int32_t>(chart.tempoMap.size()) - 1;
 }
