@@ -20,7 +20,7 @@ bool sameLook(const video::SMaterial& a, const video::SMaterial& b)
 } // namespace
 
 NoteHeads::NoteHeads(scene::ISceneNode* parent, const NoteLists& notes)
-    : ISceneNode(parent, parent->getSceneManager()), notes_(notes),
+    : ISceneNode(parent, parent->getSceneManager()), notes_(notes), batches_(sameLook),
       box_(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f)
 {
     // The parts lie wherever their notes are; the driver clips what a view cannot see.
@@ -43,21 +43,6 @@ void NoteHeads::OnRegisterSceneNode()
     ISceneNode::OnRegisterSceneNode();
 }
 
-NoteHeads::Batch& NoteHeads::batchFor(const video::SMaterial& material)
-{
-    for (std::size_t i = 0; i < batchesInUse_; ++i) {
-        if (sameLook(batches_[i].material, material))
-            return batches_[i];
-    }
-    if (batchesInUse_ == batches_.size())
-        batches_.emplace_back();
-    Batch& batch = batches_[batchesInUse_++];
-    batch.material = material;
-    batch.vertices.clear();
-    batch.indices.clear();
-    return batch;
-}
-
 void NoteHeads::gather(scene::IMeshSceneNode& part)
 {
     scene::IMesh* mesh = part.getMesh();
@@ -68,7 +53,7 @@ void NoteHeads::gather(scene::IMeshSceneNode& part)
     world.getInverse(normalTurn);
     for (u32 i = 0; i < mesh->getMeshBufferCount(); ++i) {
         scene::IMeshBuffer* buffer = mesh->getMeshBuffer(i);
-        Batch& batch = batchFor(partMaterial(part, *buffer, i));
+        Batch& batch = batches_.batchFor(partMaterial(part, *buffer, i));
         const u32 first = static_cast<u32>(batch.vertices.size());
         const auto* vertices = static_cast<const video::S3DVertex*>(buffer->getVertices());
         for (u32 v = 0; v < buffer->getVertexCount(); ++v) {
@@ -85,7 +70,7 @@ void NoteHeads::gather(scene::IMeshSceneNode& part)
 
 std::size_t NoteHeads::collect()
 {
-    batchesInUse_ = 0;
+    batches_.restart();
     video::IVideoDriver& driver = *SceneManager->getVideoDriver();
     for (const std::vector<Note*>& notes : notes_) {
         for (const Note* note : notes) {
@@ -97,22 +82,13 @@ std::size_t NoteHeads::collect()
             }
         }
     }
-    return batchesInUse_;
+    return batches_.size();
 }
 
 void NoteHeads::render()
 {
-    const std::size_t count = collect();
-    video::IVideoDriver* driver = SceneManager->getVideoDriver();
-    driver->setTransform(video::ETS_WORLD, core::IdentityMatrix);
-    for (std::size_t i = 0; i < count; ++i) {
-        const Batch& batch = batches_[i];
-        driver->setMaterial(batch.material);
-        driver->drawVertexPrimitiveList(
-            batch.vertices.data(), static_cast<u32>(batch.vertices.size()), batch.indices.data(),
-            static_cast<u32>(batch.indices.size() / 3), video::EVT_STANDARD, scene::EPT_TRIANGLES,
-            video::EIT_32BIT);
-    }
+    collect();
+    batches_.draw(*SceneManager->getVideoDriver());
 }
 
 } // namespace fbz

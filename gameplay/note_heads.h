@@ -1,10 +1,9 @@
 #pragma once
 
+#include "gameplay/mesh_batches.h"
 #include "gameplay/note.h"
 
 #include <irrlicht.h>
-
-#include <vector>
 
 namespace fbz
 {
@@ -21,11 +20,7 @@ class NoteHeads : public irr::scene::ISceneNode
     NoteHeads(irr::scene::ISceneNode* parent, const NoteLists& notes);
 
     // The head parts drawn with one material, in world space: a triangle list.
-    struct Batch {
-        irr::video::SMaterial material;
-        std::vector<irr::video::S3DVertex> vertices;
-        std::vector<irr::u32> indices;
-    };
+    using Batch = MeshBatch<irr::video::SMaterial>;
 
     void OnRegisterSceneNode() override;
     void render() override;
@@ -37,12 +32,10 @@ class NoteHeads : public irr::scene::ISceneNode
     const Batch& batch(std::size_t index) const { return batches_[index]; }
 
   private:
-    Batch& batchFor(const irr::video::SMaterial& material);
     void gather(irr::scene::IMeshSceneNode& part);
 
     const NoteLists& notes_;
-    std::vector<Batch> batches_; // kept between frames so their storage is reused
-    std::size_t batchesInUse_ = 0;
+    MeshBatches<irr::video::SMaterial> batches_;
     irr::core::aabbox3d<irr::f32> box_;
 };
 

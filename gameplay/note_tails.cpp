@@ -23,7 +23,7 @@ bool sameLook(const video::SMaterial& a, const video::SMaterial& b)
 } // namespace
 
 NoteTails::NoteTails(scene::ISceneNode* parent, const NoteLists& notes)
-    : ISceneNode(parent, parent->getSceneManager()), notes_(notes)
+    : ISceneNode(parent, parent->getSceneManager()), notes_(notes), batches_(sameLook)
 {
 }
 
@@ -49,24 +49,9 @@ void NoteTails::OnRegisterSceneNode()
     ISceneNode::OnRegisterSceneNode();
 }
 
-NoteTails::Batch& NoteTails::batchFor(const video::SMaterial& material)
-{
-    for (std::size_t i = 0; i < batchesInUse_; ++i) {
-        if (sameLook(*batches_[i].material, material))
-            return batches_[i];
-    }
-    if (batchesInUse_ == batches_.size())
-        batches_.emplace_back();
-    Batch& batch = batches_[batchesInUse_++];
-    batch.material = &material;
-    batch.vertices.clear();
-    batch.indices.clear();
-    return batch;
-}
-
 std::size_t NoteTails::collect()
 {
-    batchesInUse_ = 0;
+    batches_.restart();
     video::S3DVertex vertices[6];
     for (const std::vector<Note*>& notes : notes_) {
         for (const Note* note : notes) {
@@ -81,7 +66,7 @@ std::size_t NoteTails::collect()
             } quads[2] = {{note->tailBodyMaterial(), vertices},
                           {note->tailEndMaterial(), vertices + kEndFirstVertex}};
             for (const auto& quad : quads) {
-                Batch& batch = batchFor(quad.material);
+                Batch& batch = batches_.batchFor(&quad.material);
                 const u32 first = static_cast<u32>(batch.vertices.size());
                 batch.vertices.insert(batch.vertices.end(), quad.vertices,
                                       quad.vertices + kQuadVertices);
@@ -90,22 +75,13 @@ std::size_t NoteTails::collect()
             }
         }
     }
-    return batchesInUse_;
+    return batches_.size();
 }
 
 void NoteTails::render()
 {
-    const std::size_t count = collect();
-    video::IVideoDriver* driver = SceneManager->getVideoDriver();
-    driver->setTransform(video::ETS_WORLD, core::IdentityMatrix);
-    for (std::size_t i = 0; i < count; ++i) {
-        const Batch& batch = batches_[i];
-        driver->setMaterial(*batch.material);
-        driver->drawVertexPrimitiveList(
-            batch.vertices.data(), static_cast<u32>(batch.vertices.size()), batch.indices.data(),
-            static_cast<u32>(batch.indices.size() / 3), video::EVT_STANDARD, scene::EPT_TRIANGLES,
-            video::EIT_32BIT);
-    }
+    collect();
+    batches_.draw(*SceneManager->getVideoDriver());
 }
 
 } // namespace fbz

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "gameplay/mesh_batches.h"
 #include "gameplay/note.h"
 
 #include <irrlicht.h>
-
-#include <vector>
 
 namespace fbz
 {
@@ -19,11 +18,8 @@ class NoteTails : public irr::scene::ISceneNode
     NoteTails(irr::scene::ISceneNode* parent, const NoteLists& notes);
 
     // The tails drawn with one material, in world space: a triangle list.
-    struct Batch {
-        const irr::video::SMaterial* material = nullptr;
-        std::vector<irr::video::S3DVertex> vertices;
-        std::vector<irr::u32> indices;
-    };
+    // The materials are the notes' own, which live as long as the highway.
+    using Batch = MeshBatch<const irr::video::SMaterial*>;
 
     void OnRegisterSceneNode() override;
     void render() override;
@@ -35,11 +31,8 @@ class NoteTails : public irr::scene::ISceneNode
     const Batch& batch(std::size_t index) const { return batches_[index]; }
 
   private:
-    Batch& batchFor(const irr::video::SMaterial& material);
-
     const NoteLists& notes_;
-    std::vector<Batch> batches_; // kept between frames so their storage is reused
-    std::size_t batchesInUse_ = 0;
+    MeshBatches<const irr::video::SMaterial*> batches_;
     irr::core::aabbox3d<irr::f32> box_;
 };
 
