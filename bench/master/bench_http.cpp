@@ -22,7 +22,7 @@ std::uint32_t sourceAddress(std::uint32_t n)
     return kSourceBase + n;
 }
 
-long getOnce(std::uint32_t source, std::uint16_t port, const std::string& target)
+int connectFrom(std::uint32_t source, std::uint16_t port)
 {
     const int connection = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in local{};
@@ -32,12 +32,24 @@ long getOnce(std::uint32_t source, std::uint16_t port, const std::string& target
     remote.sin_family = AF_INET;
     remote.sin_port = htons(port);
     remote.sin_addr.s_addr = htonl(kLoopback);
+    if (connection >= 0 &&
+        ::bind(connection, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+        ::connect(connection, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0)
+        return connection;
+    if (connection >= 0)
+        ::close(connection);
+    return -1;
+}
+
+long getOnce(std::uint32_t source, std::uint16_t port, const std::string& target)
+{
+    const int connection = connectFrom(source, port);
+    if (connection < 0)
+        return -1;
     const std::string request = "GET " + target + " HTTP/1.1\r\nHost: bench\r\n\r\n";
     long total = -1;
-    if (::bind(connection, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
-        ::connect(connection, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0 &&
-        ::send(connection, request.data(), request.size(), MSG_NOSIGNAL) ==
-            static_cast<ssize_t>(request.size())) {
+    if (::send(connection, request.data(), request.size(), MSG_NOSIGNAL) ==
+        static_cast<ssize_t>(request.size())) {
         static thread_local char piece[kReadPiece];
         total = 0;
         ssize_t got;

@@ -13,6 +13,9 @@ namespace fbz::bench
 // limit or cap of the server is met unless a benchmark wants it.
 std::uint32_t sourceAddress(std::uint32_t n);
 
+// A TCP connection from `source` to the loopback port `port`; -1 when it could not be made.
+int connectFrom(std::uint32_t source, std::uint16_t port);
+
 // Bytes of the whole reply, headers included; -1 when the exchange failed.
 long getOnce(std::uint32_t source, std::uint16_t port, const std::string& target);
 

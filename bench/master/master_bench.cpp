@@ -264,21 +264,6 @@ void refreshAdd(benchmark::State& state)
     reportCommon(state);
 }
 
-int idleConnection(std::uint32_t source, std::uint16_t port)
-{
-    const int connection = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(source);
-    sockaddr_in remote{};
-    remote.sin_family = AF_INET;
-    remote.sin_port = htons(port);
-    remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(connection, reinterpret_cast<sockaddr*>(&local), sizeof local);
-    ::connect(connection, reinterpret_cast<sockaddr*>(&remote), sizeof remote);
-    return connection;
-}
-
 void newcomerBesideFullTable(benchmark::State& state)
 {
     constexpr std::uint32_t kHoldingAddresses = 32;
@@ -289,8 +274,8 @@ void newcomerBesideFullTable(benchmark::State& state)
         std::vector<int> idle;
         for (std::uint32_t a = 0; a < kHoldingAddresses; ++a)
             for (std::uint32_t c = 0; c < kHeldEach; ++c)
-                idle.push_back(
-                    idleConnection(fbz::bench::sourceAddress(40000 + a), env.options.listenPort));
+                idle.push_back(fbz::bench::connectFrom(fbz::bench::sourceAddress(40000 + a),
+                                                       env.options.listenPort));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         std::vector<double> latencyMs;
         int failures = 0;
