@@ -135,8 +135,9 @@ TEST(ChannelClock, ReadOncePerFrameCatchesUpAtOnceThenMovesWithTheWallClock)
             heard = true;
             EXPECT_GE(position, deviceMs) << "at " << t;
         }
-        if (t > 1500)
+        if (t > 1500) {
             EXPECT_NEAR(position - previous, kFrameMs, 0.1 + 1e-6) << "at " << t;
+        }
         previous = position;
     }
 }
