@@ -276,11 +276,17 @@ TEST(ServerListener, ALoopbackServerOnPortZeroListensOnItsOwnPortOfLoopbackOnly)
     EXPECT_NE(port, held.port());
     TestClient client(port);
     EXPECT_TRUE(client.connected());
-    // Another address of the machine is free on that port: only 127.0.0.1 is taken.
+    // Nothing answers on that port at another address of the machine: only 127.0.0.1
+    // listens. The port comes from the range the system hands out for outgoing connections,
+    // so a client of another program may hold it on that address (as this test's neighbour
+    // does); that must not matter.
     constexpr std::uint32_t kOtherLoopbackAddress = 0x7F000002u;
+    const SocketHandle neighbour = createTcpSocket();
+    bindSocket(neighbour, {kOtherLoopbackAddress, port});
     const SocketHandle other = createTcpSocket();
-    EXPECT_TRUE(bindSocket(other, {kOtherLoopbackAddress, port}));
+    EXPECT_FALSE(connectSocket(other, {kOtherLoopbackAddress, port}));
     closeSocket(other);
+    closeSocket(neighbour);
     server.stop();
 }
 
