@@ -45,6 +45,23 @@ bool SoundStream::play()
     return !reportSoundResult(result);
 }
 
+bool SoundStream::setPosition(std::uint32_t ms)
+{
+    if (!sound)
+        return false;
+    const sound::Result result = channel.setPosition(ms, sound::kTimeUnitMs);
+    lastResult = result;
+    return result == sound::kResultBadParameter ? false : !reportSoundResult(result);
+}
+
+std::uint32_t SoundStream::lengthMs() const
+{
+    unsigned length = 0;
+    if (sound == nullptr || sound->getLength(&length, sound::kTimeUnitMs) != sound::kResultOk)
+        return 0;
+    return length;
+}
+
 void SoundStream::setVolume(float value)
 {
     if (!sound || value == volume)

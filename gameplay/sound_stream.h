@@ -24,6 +24,11 @@ struct SoundStream {
     // Plays the sound unpaused, reusing the channel of the previous play; returns true when
     // it started. Without a sound it fails at once, without a call and without a message.
     bool play();
+    // Moves the channel of the last play to `ms` into the sound; true when it moved. A
+    // position beyond the sound's end is refused without a message.
+    bool setPosition(std::uint32_t ms);
+    // The sound's length in ms; 0 without a sound or when its file does not tell.
+    std::uint32_t lengthMs() const;
     // Sets the channel's volume (0.0 to 1.0) when there is a sound and `value` differs from the
     // last volume set. `volume` starts at 0.5 while a play starts at full volume, so a first
     // setVolume(0.5) leaves the channel at full volume.

@@ -1,6 +1,7 @@
 #include "menus/chooser_preview.h"
 
 #include "charts/song_folder.h"
+#include "charts/song_ini.h"
 #include "gameplay/sound_stream.h"
 #include "menus/chooser_layout.h"
 
@@ -43,7 +44,29 @@ void ChooserPreview::start(const std::string& directory)
         if (stream != nullptr)
             stream->play();
     }
+    // The stems were played since the last update: moved now, they still start together.
+    moveToPreviewStart(readSongIni(directory).previewStartMs);
     muteButton_->setEnabled(true);
+}
+
+// A preview start beyond every stem's end (or none) plays the song from its beginning; a
+// stem that ends before the preview start is not heard, as in the song at that point.
+void ChooserPreview::moveToPreviewStart(std::int32_t startMs)
+{
+    if (startMs <= 0)
+        return;
+    const auto start = static_cast<std::uint32_t>(startMs);
+    bool reached = false;
+    for (const std::unique_ptr<SoundStream>& stream : streams_) {
+        const std::uint32_t length = stream != nullptr ? stream->lengthMs() : 0;
+        reached = reached || (stream != nullptr && (length == 0 || length > start));
+    }
+    if (!reached)
+        return;
+    for (std::unique_ptr<SoundStream>& stream : streams_) {
+        if (stream != nullptr && !stream->setPosition(start))
+            stream.reset();
+    }
 }
 
 void ChooserPreview::stop()

@@ -4,6 +4,7 @@
 #include <irrlicht.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -25,17 +26,27 @@ class ChooserPreview
 
     // Adds the Mute button, disabled, at the foot of the right-hand column of `dialog`.
     void build(irr::gui::IGUIEnvironment* environment, irr::gui::IGUIElement* dialog);
-    // Plays the stems `directory` holds, after stopping the last preview, and enables Mute.
+    // Plays the stems `directory` holds from the song.ini's preview start, after stopping the
+    // last preview, and enables Mute.
     void start(const std::string& directory);
     // Stopping is what Mute does: the streams are released, not silenced; Mute is disabled.
     void stop();
     // The streams that hold a sound: song, guitar, bass, drums in that order.
     std::size_t streamCount() const;
+    // The stream of stem `stem` (0 song, 1 guitar, 2 bass, 3 drums); null when it is not
+    // playing.
+    const SoundStream* stream(std::size_t stem) const
+    {
+        return stem < kStemCount ? streams_[stem].get() : nullptr;
+    }
 
     irr::gui::IGUIButton* muteButton() const { return muteButton_; }
 
-  private:
     static constexpr std::size_t kStemCount = 4;
+
+  private:
+    void moveToPreviewStart(std::int32_t startMs);
+
     std::unique_ptr<SoundStream> streams_[kStemCount];
     sound::System* soundSystem_;
     irr::gui::IGUIButton* muteButton_ = nullptr;

@@ -75,6 +75,7 @@ class GUIDirOpenDialog : public irr::gui::IGUIFileOpenDialog
     irr::gui::IGUIButton* closeButton() const { return closeButton_; }
     // The preview streams that hold a sound: song, guitar, bass, drums in that order.
     std::size_t previewStreamCount() const { return preview_.streamCount(); }
+    const ChooserPreview& preview() const { return preview_; }
 
   private:
     enum class Click { Single, Double };

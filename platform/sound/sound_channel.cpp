@@ -101,7 +101,7 @@ void System::Impl::startPending()
     const double now = nowMs();
     for (ChannelSlot& slot : channels) {
         if (slot.pendingStart)
-            slot.clock.start(now, 0, latencyMs(slot));
+            slot.clock.start(now, slot.clock.position(), latencyMs(slot));
         slot.pendingStart = false;
     }
 }
@@ -150,6 +150,31 @@ void System::Impl::refill(ChannelSlot& slot)
         slot.queuedBuffers.push_back(buffer);
         slot.queuedFrames.push_back(static_cast<std::int64_t>(frames));
     }
+}
+
+Result System::Impl::moveTo(ChannelSlot& slot, std::int64_t frame)
+{
+    SoundData& data = *slot.sound->data_;
+    if (!data.stream) {
+        alSourcei(slot.source, AL_SAMPLE_OFFSET, static_cast<ALint>(frame));
+        return alGetError() == AL_NO_ERROR ? kResultOk : kResultOutput;
+    }
+    alSourcei(slot.source, AL_BUFFER, 0); // unqueues every stream buffer
+    for (ALuint buffer : slot.queuedBuffers)
+        slot.idleBuffers.push_back(buffer);
+    slot.queuedBuffers.clear();
+    slot.queuedFrames.clear();
+    // Within the primed start the decoder must stand right after it; beyond, at the frame.
+    const bool inPrimed = frame < data.primedFrames;
+    if (inPrimed ? !data.decoderAfterPrimed : true) {
+        if (data.decoder->seek(inPrimed ? data.primedFrames : frame) != kResultOk)
+            return kResultFileRead;
+    }
+    data.decoderAfterPrimed = inPrimed || frame == data.primedFrames;
+    slot.primedQueued = inPrimed ? frame : data.primedFrames;
+    slot.playedFrames = frame;
+    refill(slot);
+    return alGetError() == AL_NO_ERROR ? kResultOk : kResultOutput;
 }
 
 void System::Impl::service(ChannelSlot& slot)
@@ -288,6 +313,43 @@ Result Channel::getPosition(unsigned* position, TimeUnit unit) const
     const double ms = system_->impl_->positionMs(*slot);
     const double value = unit == kTimeUnitMs ? ms : ms * slot->sound->data_->rate / 1000.0;
     *position = static_cast<unsigned>(std::min(value, 4294967295.0));
+    return kResultOk;
+}
+
+Result Channel::setPosition(unsigned position, TimeUnit unit)
+{
+    if (unit != kTimeUnitMs && unit != kTimeUnitPcm)
+        return kResultBadParameter;
+    ChannelSlot* slot = system_ ? system_->impl_->slotFor(*this) : nullptr;
+    if (!slot)
+        return kResultInvalidHandle;
+    System::Impl& impl = *system_->impl_;
+    // The silent output first mixes the time before the move; channels still to start are
+    // left to start with the others.
+    impl.runSilentOutput();
+    if (!slot->active())
+        return kResultOk;
+    const SoundData& data = *slot->sound->data_;
+    const std::int64_t frame =
+        unit == kTimeUnitPcm ? position : static_cast<std::int64_t>(position) * data.rate / 1000;
+    if (data.lengthFrames > 0 && frame > data.lengthFrames)
+        return kResultBadParameter;
+    const bool playing = !slot->pendingStart && !slot->paused;
+    alGetError();
+    alSourceStop(slot->source);
+    alSourceRewind(slot->source); // back to the initial state, where an offset may be set
+    const Result moved = impl.moveTo(*slot, frame);
+    if (moved != kResultOk) {
+        impl.stopSlot(*slot);
+        return moved;
+    }
+    const double ms = static_cast<double>(frame) * 1000.0 / data.rate;
+    if (playing) {
+        alSourcePlay(slot->source);
+        slot->clock.start(nowMs(), ms, impl.latencyMs(*slot));
+    } else {
+        slot->clock.start(nowMs(), ms, 0);
+    }
     return kResultOk;
 }
 

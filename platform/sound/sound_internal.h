@@ -125,6 +125,8 @@ struct System::Impl {
     void startPending();
     // Feeds a stream's idle buffers from its primed start, then from its decoder.
     void refill(ChannelSlot& slot);
+    // Moves a stopped or not yet started source's data to frame `frame` of its sound.
+    Result moveTo(ChannelSlot& slot, std::int64_t frame);
     // A stream has nothing left to queue.
     static bool exhausted(const ChannelSlot& slot);
     // Marks the slot ended when its sound played out; restarts a stream that ran dry.

@@ -76,6 +76,12 @@ class Channel
     // The position of the sample being heard, smooth to about a millisecond and never going
     // backwards while the sound plays.
     Result getPosition(unsigned* position, TimeUnit unit) const;
+    // Moves the channel to `position` of its sound: a playing channel goes on from there at
+    // once, a paused one, or one played since the last update, starts there (stems played
+    // together and moved before the update still start together). A position beyond the end
+    // of a sound whose length is known is refused with kResultBadParameter and the channel
+    // stays where it was.
+    Result setPosition(unsigned position, TimeUnit unit);
     // A channel started paused (playSound) begins playing when unpaused.
     Result setPaused(bool paused);
     Result getPaused(bool* paused) const;

@@ -2,8 +2,11 @@
 // preview of a song's stems on the sound system.
 #include "chooser_fixture.h"
 
+#include "gameplay/sound_stream.h"
 #include "persistence/song_database.h"
 #include "tests/support/al_probe.h"
+
+#include <fstream>
 
 namespace fbz::test
 {
@@ -137,6 +140,65 @@ TEST_F(ChooserPreview, MissingStemsAreSkippedSilentlyAndTheNextPreviewReplacesTh
     chooser->stopPreview(); // as the play phase does before a song
     EXPECT_EQ(playingSources(), 0u);
 }
+
+// Where the preview of a song with stems of 3 s (and drums of `drumsSeconds`) starts.
+struct PreviewStartCase {
+    const char* name;
+    const char* songIni; // null: the song has none
+    double drumsSeconds;
+    unsigned expectedStartMs;
+    std::size_t expectedStreams;
+};
+
+void PrintTo(const PreviewStartCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ChooserPreviewStart : public Chooser, public testing::WithParamInterface<PreviewStartCase>
+{
+};
+
+TEST_P(ChooserPreviewStart, ThePreviewStartsWhereTheSongIniSays)
+{
+    const PreviewStartCase& c = GetParam();
+    const std::string song = addSong("Preview", {{0}, {}});
+    for (const char* stem : {"song.ogg", "guitar.ogg", "bass.ogg"})
+        ASSERT_TRUE(writeOgg(song + "/" + stem, OggTone{3.0}));
+    ASSERT_TRUE(writeOgg(song + "/drums.ogg", OggTone{c.drumsSeconds}));
+    if (c.songIni != nullptr)
+        std::ofstream(song + "/song.ini") << c.songIni;
+    openChooser();
+    click("Preview", true);
+    soundSystem.update();
+    ASSERT_EQ(chooser->previewStreamCount(), c.expectedStreams);
+    for (std::size_t stem = 0; stem < fbz::ChooserPreview::kStemCount; ++stem) {
+        const SoundStream* stream = chooser->preview().stream(stem);
+        if (stream == nullptr)
+            continue;
+        SCOPED_TRACE("stem " + std::to_string(stem));
+        unsigned position = 0;
+        ASSERT_EQ(stream->channel.getPosition(&position, sound::kTimeUnitMs), sound::kResultOk);
+        EXPECT_GE(position, c.expectedStartMs);
+        EXPECT_LT(position, c.expectedStartMs + 200);
+        bool playing = false;
+        ASSERT_EQ(stream->channel.isPlaying(&playing), sound::kResultOk);
+        EXPECT_TRUE(playing);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChooserPreviewStart,
+    testing::Values(PreviewStartCase{"AtThePreviewStartTime", "[song]\npreview_start_time = 2000\n",
+                                     3.0, 2000, 4},
+                    PreviewStartCase{"FromTheBeginningWithoutASongIni", nullptr, 3.0, 0, 4},
+                    PreviewStartCase{"FromTheBeginningWithoutAPreviewStartTime",
+                                     "[song]\nname = P\n", 3.0, 0, 4},
+                    PreviewStartCase{"FromTheBeginningWhenItLiesBeyondTheSong",
+                                     "[song]\npreview_start_time = 60000\n", 3.0, 0, 4},
+                    PreviewStartCase{"WithoutAStemThatHasEndedByThen",
+                                     "[song]\npreview_start_time = 2000\n", 1.0, 2000, 3}),
+    [](const testing::TestParamInfo<PreviewStartCase>& info) { return info.param.name; });
 
 TEST_F(ChooserPreview, OkStopsThePreview)
 {
