@@ -28,6 +28,6 @@ grep -rn '#include "gameplay/' menus/ || echo "  none"
 # highway (note, key, neck, grid, tails, heads) to the stage that holds them and the play loop
 # above it; a node that includes the stage or the play screen climbs.
 echo "includes within gameplay/ that climb to the stage or the play screen:"
-grep -n '#include "gameplay/\(stage\|play_song\|play_resources\|play_assets\)\.h"' \
+grep -n '#include "gameplay/\(stage\|play_song\|play_resources\|play_assets\|play_screen\|play_setup\|song_state\)\.h"' \
     gameplay/note.* gameplay/key.* gameplay/neck.* gameplay/grid.* gameplay/note_tails.* \
     gameplay/note_heads.* 2>/dev/null || echo "  none"
