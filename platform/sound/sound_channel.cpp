@@ -164,6 +164,13 @@ Result System::Impl::moveTo(ChannelSlot& slot, std::int64_t frame)
         slot.idleBuffers.push_back(buffer);
     slot.queuedBuffers.clear();
     slot.queuedFrames.clear();
+    slot.playedFrames = frame;
+    if (data.stretched) {
+        // The stretched piece is read at any frame; none of it is primed.
+        slot.stretchedQueued = frame;
+        refill(slot);
+        return alGetError() == AL_NO_ERROR ? kResultOk : kResultOutput;
+    }
     // Within the primed start the decoder must stand right after it; beyond, at the frame.
     const bool inPrimed = frame < data.primedFrames;
     if (inPrimed ? !data.decoderAfterPrimed : true) {
@@ -172,7 +179,6 @@ Result System::Impl::moveTo(ChannelSlot& slot, std::int64_t frame)
     }
     data.decoderAfterPrimed = inPrimed || frame == data.primedFrames;
     slot.primedQueued = inPrimed ? frame : data.primedFrames;
-    slot.playedFrames = frame;
     refill(slot);
     return alGetError() == AL_NO_ERROR ? kResultOk : kResultOutput;
 }

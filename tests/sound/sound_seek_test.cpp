@@ -128,6 +128,26 @@ TEST_P(OnEachOutput, StemsMovedBeforeTheyStartStayTogether)
     }
 }
 
+// A stretched piece (a practice loop's) moves as a stream does.
+TEST_P(OnEachOutput, AStretchedStreamPlaysOnFromTheNewPlace)
+{
+    const std::string path = ogg("song.ogg", {kToneSeconds, 2, 44100});
+    sound::Sound* piece = nullptr;
+    ASSERT_EQ(system.createStretchedStream(path.c_str(), 0.0, kToneSeconds, 1.0, &piece),
+              sound::kResultOk);
+    sound::Channel channel;
+    ASSERT_EQ(system.playSound(sound::kChannelFree, piece, false, &channel), sound::kResultOk);
+    system.update();
+    ASSERT_EQ(channel.setPosition(kMoveToMs, sound::kTimeUnitMs), sound::kResultOk);
+    const Clock::time_point moved = Clock::now();
+    EXPECT_GE(positionOf(channel), kMoveToMs);
+    ASSERT_TRUE(playToEnd(channel, 5));
+    const double restMs = kToneSeconds * 1000 - kMoveToMs;
+    EXPECT_GT(elapsedMs(moved), restMs - 150);
+    EXPECT_LT(elapsedMs(moved), restMs + 1000);
+    EXPECT_EQ(piece->release(), sound::kResultOk);
+}
+
 // Both kinds of sound, on a device and on the silent output.
 TEST_P(OnEachOutput, APlaceBeyondTheEndIsRefusedAndTheChannelPlaysOn)
 {
