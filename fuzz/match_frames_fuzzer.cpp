@@ -9,10 +9,10 @@
 #include "gameplay/play_screen.h"
 #include "gameplay/song_state.h"
 #include "gameplay/stage.h"
-#include "gameplay/theme.h"
 #include "menus/game_lobby.h"
 #include "menus/song_results.h"
 #include "persistence/song_database.h"
+#include "persistence/theme.h"
 
 #include <irrlicht.h>
 

@@ -8,8 +8,8 @@
 #include "gameplay/play_setup.h"
 #include "gameplay/score.h"
 #include "gameplay/song_state.h"
-#include "gameplay/sound_stream.h"
 #include "gameplay/stage.h"
+#include "platform/sound/sound_stream.h"
 
 namespace fbz
 {

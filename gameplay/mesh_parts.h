@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gameplay/theme.h"
+#include "persistence/theme.h"
 
 #include <irrlicht.h>
 

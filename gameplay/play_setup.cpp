@@ -3,10 +3,10 @@
 #include "gameplay/highway_layout.h"
 #include "gameplay/play_assets.h"
 #include "gameplay/play_background.h"
-#include "gameplay/sound_stream.h"
 #include "gameplay/stage.h"
-#include "gameplay/theme.h"
 #include "persistence/game_settings.h"
+#include "persistence/theme.h"
+#include "platform/sound/sound_stream.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -10,9 +10,9 @@
 #include "gameplay/song_setup.h"
 #include "gameplay/song_state.h"
 #include "gameplay/song_timing.h"
-#include "gameplay/sound_stream.h"
 #include "gameplay/stage.h"
 #include "platform/joystick/joystick_events.h"
+#include "platform/sound/sound_stream.h"
 
 #include <iostream>
 

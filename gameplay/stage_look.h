@@ -1,7 +1,7 @@
 #pragma once
 // How one highway looks, as its fret buttons and notes need to know it.
-#include "gameplay/theme.h"
 #include "gameplay/view_scale.h"
+#include "persistence/theme.h"
 
 namespace fbz
 {

@@ -2,8 +2,8 @@
 
 #include "charts/song_folder.h"
 #include "charts/song_ini.h"
-#include "gameplay/sound_stream.h"
 #include "menus/chooser_layout.h"
+#include "platform/sound/sound_stream.h"
 
 namespace fbz
 {

@@ -1,10 +1,10 @@
 #include "menus/gui_calibration_screen.h"
 
 #include "gameplay/in_game_event_receiver.h"
-#include "gameplay/sound_stream.h"
 #include "menus/dialog_frame.h"
 #include "menus/menu_command.h"
 #include "persistence/game_settings.h"
+#include "platform/sound/sound_stream.h"
 
 #include <algorithm>
 #include <cmath>

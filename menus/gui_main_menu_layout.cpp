@@ -2,7 +2,6 @@
 // and Multiplayer windows and the four dialogs. The order of creation is the drawing order.
 #include "menus/gui_main_menu.h"
 
-#include "gameplay/theme.h"
 #include "menus/game_lobby.h"
 #include "menus/gui_calibration_screen.h"
 #include "menus/gui_controls_dialog.h"
@@ -14,6 +13,7 @@
 #include "menus/server_list_retrieval.h"
 #include "net/master_server_client.h"
 #include "net/protocol.h"
+#include "persistence/theme.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "gameplay/theme.h"
+#include "persistence/theme.h"
 
 #include "persistence/xml_element_reader.h"
 

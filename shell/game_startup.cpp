@@ -7,11 +7,11 @@
 
 #include "gameplay/play_assets.h"
 #include "gameplay/play_setup.h"
-#include "gameplay/sound_stream.h"
-#include "gameplay/theme.h"
 #include "menus/gui_dir_open_dialog.h"
 #include "menus/gui_main_menu.h"
 #include "persistence/code_page_text.h"
+#include "persistence/theme.h"
+#include "platform/sound/sound_stream.h"
 
 #include <irrlicht.h>
 

@@ -10,13 +10,13 @@
 #include "gameplay/key.h"
 #include "gameplay/play_screen.h"
 #include "gameplay/song_state.h"
-#include "gameplay/sound_stream.h"
 #include "gameplay/stage.h"
 #include "menus/game_lobby.h"
 #include "menus/gui_dir_open_dialog.h"
 #include "menus/gui_main_menu.h"
 #include "menus/song_results.h"
 #include "persistence/song_database.h"
+#include "platform/sound/sound_stream.h"
 
 #include <algorithm>
 #include <string>

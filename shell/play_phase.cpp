@@ -19,7 +19,6 @@
 #include "gameplay/score_record.h"
 #include "gameplay/song_setup.h"
 #include "gameplay/song_state.h"
-#include "gameplay/sound_stream.h"
 #include "gameplay/stage.h"
 #include "menus/game_lobby.h"
 #include "menus/gui_dir_open_dialog.h"
@@ -30,6 +29,7 @@
 #include "net/messages.h"
 #include "persistence/code_page_text.h"
 #include "persistence/song_database.h"
+#include "platform/sound/sound_stream.h"
 
 #include <irrlicht.h>
 

@@ -11,7 +11,7 @@
 #include "gameplay/play_assets.h"
 #include "gameplay/play_background.h"
 #include "gameplay/stage.h"
-#include "gameplay/theme.h"
+#include "persistence/theme.h"
 #include "tools/fbzshot/back_buffer.h"
 
 #include <benchmark/benchmark.h>

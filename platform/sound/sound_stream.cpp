@@ -1,4 +1,4 @@
-#include "gameplay/sound_stream.h"
+#include "platform/sound/sound_stream.h"
 
 #include <cstdio>
 

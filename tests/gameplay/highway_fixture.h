@@ -2,7 +2,7 @@
 
 #include "gameplay/play_assets.h"
 #include "gameplay/stage.h"
-#include "gameplay/theme.h"
+#include "persistence/theme.h"
 
 #include <gtest/gtest.h>
 #include <irrlicht.h>

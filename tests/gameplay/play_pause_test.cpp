@@ -5,8 +5,8 @@
 #include "gameplay/note.h"
 #include "gameplay/pause_menu.h"
 #include "gameplay/play_song.h"
-#include "gameplay/sound_stream.h"
 #include "gameplay/stage.h"
+#include "platform/sound/sound_stream.h"
 #include "tests/harness/chart_builder.h"
 #include "tests/harness/play_harness.h"
 

@@ -1,6 +1,6 @@
 #include "theme_fixture.h"
 
-#include "gameplay/theme.h"
+#include "persistence/theme.h"
 
 namespace fbz
 {

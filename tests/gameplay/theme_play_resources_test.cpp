@@ -2,10 +2,10 @@
 
 #include "gameplay/play_background.h"
 #include "gameplay/play_setup.h"
-#include "gameplay/sound_stream.h"
 #include "gameplay/stage.h"
-#include "gameplay/theme.h"
 #include "persistence/game_settings.h"
+#include "persistence/theme.h"
+#include "platform/sound/sound_stream.h"
 #include "tests/support/ogg_fixture.h"
 
 namespace fbz

@@ -7,7 +7,7 @@
 #include "gameplay/note.h"
 #include "gameplay/play_assets.h"
 #include "gameplay/stage.h"
-#include "gameplay/theme.h"
+#include "persistence/theme.h"
 
 #include <cstdlib>
 

@@ -4,9 +4,9 @@
 #include "gameplay/match_hooks.h"
 #include "gameplay/play_screen.h"
 #include "gameplay/song_state.h"
-#include "gameplay/sound_stream.h"
 #include "gameplay/stage.h"
-#include "gameplay/theme.h"
+#include "persistence/theme.h"
+#include "platform/sound/sound_stream.h"
 #include "platform/sound/sound_system.h"
 #include "tests/support/temp_dir.h"
 

@@ -6,8 +6,8 @@
 #include "shell/lobby_choices.h"
 
 #include "gameplay/key.h"
-#include "gameplay/sound_stream.h"
 #include "gameplay/stage.h"
+#include "platform/sound/sound_stream.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // preview of a song's stems on the sound system.
 #include "chooser_fixture.h"
 
-#include "gameplay/sound_stream.h"
 #include "persistence/song_database.h"
+#include "platform/sound/sound_stream.h"
 #include "tests/support/al_probe.h"
 
 #include <fstream>

@@ -1,10 +1,10 @@
 #pragma once
 // A main menu on the null driver, driven by the engine's own input events, with a receiver
 // that records the commands reaching the top of the element tree.
-#include "gameplay/theme.h"
 #include "menus/gui_main_menu.h"
 #include "menus/menu_command.h"
 #include "persistence/game_settings.h"
+#include "persistence/theme.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // SoundStream: how stems, previews and fail sounds load, play, change volume and report
 // failures.
 
-#include "gameplay/sound_stream.h"
+#include "platform/sound/sound_stream.h"
 #include "tests/support/al_probe.h"
 #include "tests/support/ogg_fixture.h"
 #include "tests/support/temp_dir.h"

@@ -14,7 +14,7 @@
 #include "gameplay/play_background.h"
 #include "gameplay/score.h"
 #include "gameplay/stage.h"
-#include "gameplay/theme.h"
+#include "persistence/theme.h"
 #include "tools/fbzshot/back_buffer.h"
 #include "tools/fbzshot/menu_shot.h"
 
