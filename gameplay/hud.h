@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace fbz
 {
 
@@ -10,5 +13,9 @@ class Stage;
 // the right edge, in the stage's HUD font and the theme's font colour. Drawn in the current
 // viewport; nothing without a font.
 void drawHud(const Stage& stage);
+
+// Lines that say what kind of play this is ("Practice" and what is practised), centred at the
+// top of the highway's score display, in the same font and colour.
+void drawBanner(const Stage& stage, const std::vector<std::wstring>& lines);
 
 } // namespace fbz

@@ -7,6 +7,7 @@
 #include "gameplay/note.h"
 #include "gameplay/pause_menu.h"
 #include "gameplay/play_screen.h"
+#include "gameplay/practice_timeline.h"
 #include "gameplay/song_setup.h"
 #include "gameplay/song_state.h"
 #include "gameplay/song_timing.h"
@@ -14,6 +15,7 @@
 #include "platform/joystick/joystick_events.h"
 #include "platform/sound/sound_stream.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace fbz
@@ -118,26 +120,34 @@ void releaseDueNotes(PlayScreen& screen, SongState& song, Chart& chart, const So
     }
 }
 
-// Brings the notes of every highway shown to where the song's tick position puts them,
-// before this frame judges and draws them.
-void keepHighwaysOnTime(PlayScreen& screen, SongState& song, const SongTiming& timing)
+// Brings the notes of every highway shown to where the tick position they show puts them,
+// before this frame judges and draws them; travelTime in seconds of the engine timer.
+void keepHighwaysAt(PlayScreen& screen, const SongState& song, double shownTick,
+                    double unitsPerTick, double travelTime)
 {
     irr::ITimer* timer = screen.device->getTimer();
     timer->tick();
     const irr::u32 now = timer->getTime();
-    const double shownTick = drawnTickPosition(timing, song.videoDelay);
-    keepNotesOnTime(*screen.localStage, shownTick, timing.unitsPerTick, timing.travelTime, now);
+    keepNotesOnTime(*screen.localStage, shownTick, unitsPerTick, travelTime, now);
     if (!song.showOthers)
         return;
     for (auto& [id, stage] : screen.otherStages)
-        keepNotesOnTime(*stage, shownTick, timing.unitsPerTick, timing.travelTime, now);
+        keepNotesOnTime(*stage, shownTick, unitsPerTick, travelTime, now);
 }
 
-void drawStageView(PlayScreen& screen, Stage& stage)
+void keepHighwaysOnTime(PlayScreen& screen, SongState& song, const SongTiming& timing)
+{
+    keepHighwaysAt(screen, song, drawnTickPosition(timing, song.videoDelay), timing.unitsPerTick,
+                   timing.travelTime);
+}
+
+void drawStageView(PlayScreen& screen, const SongState& song, Stage& stage)
 {
     screen.sceneManager->setActiveCamera(stage.camera);
     screen.driver->setViewPort(stage.hudRect);
     drawHud(stage);
+    if (&stage == screen.localStage && !song.banner.empty())
+        drawBanner(stage, song.banner);
     screen.driver->setViewPort(stage.viewRect);
 }
 
@@ -166,11 +176,11 @@ void renderFrame(PlayScreen& screen, SongState& song, FramePass pass)
                 remotePass(*stage, stage->highway.score.streak >= 1);
         }
     }
-    drawStageView(screen, local);
+    drawStageView(screen, song, local);
     if (song.showOthers) {
         for (auto& [id, stage] : screen.otherStages) {
             screen.sceneManager->drawAll();
-            drawStageView(screen, *stage);
+            drawStageView(screen, song, *stage);
         }
     }
     screen.sceneManager->drawAll();
@@ -239,6 +249,20 @@ bool holdWhilePaused(PlayScreen& screen, SongState& song, const SongStems& stems
     return open;
 }
 
+// How a turn of a lead-in's loop begins: its frame is due, the song stood still under the
+// pause menu until now (the loop looks at the song again), or the window closed.
+enum class LeadInTurn { Frame, Paused, Closed };
+
+LeadInTurn startLeadInTurn(PlayScreen& screen, SongState& song, const SongStems& stems)
+{
+    if (song.pause.stopped)
+        return holdWhilePaused(screen, song, stems) ? LeadInTurn::Paused : LeadInTurn::Closed;
+    if (!screen.device->run())
+        return LeadInTurn::Closed;
+    screen.soundSystem->update();
+    return LeadInTurn::Frame;
+}
+
 // False when the window closes.
 bool leadIn(PlayScreen& screen, SongState& song, Chart& chart, SongTiming& timing,
             NoteRelease& release, const SongStems& stems)
@@ -249,14 +273,11 @@ bool leadIn(PlayScreen& screen, SongState& song, Chart& chart, SongTiming& timin
     // time of the song is not taken before the audio has reached it.
     const double leadInLength = timing.travelTime;
     while (song.running) {
-        if (song.pause.stopped) {
-            if (!holdWhilePaused(screen, song, stems))
-                return false;
-            continue;
-        }
-        if (!screen.device->run())
+        const LeadInTurn turn = startLeadInTurn(screen, song, stems);
+        if (turn == LeadInTurn::Closed)
             return false;
-        screen.soundSystem->update();
+        if (turn == LeadInTurn::Paused)
+            continue;
         song.songClock = timerSeconds(screen.device) - leadInStart;
         advanceSong(screen, song, chart, timing, leadInLength);
         releaseDueNotes(screen, song, chart, timing, release);
@@ -286,17 +307,39 @@ SoundStream* clockStemOf(SoundStream* playerStem, SoundStream* songStream, Sound
     return nullptr;
 }
 
-// Starts the clock stem, then the other stems that loaded.
-bool startStems(SoundStream* clockStem, SoundStream* playerStem, SoundStream* songStream,
-                SoundStream* otherStem, SoundStream* drumStream)
+// Starts the clock stem, then the other stems that loaded, each by `start`: their first play,
+// or a practice's replay from the loop's start.
+bool startStems(bool (SoundStream::*start)(), SoundStream* clockStem, const SongStems& stems)
 {
-    if (!clockStem || !clockStem->play())
+    if (!clockStem || !(clockStem->*start)())
         return false;
-    for (SoundStream* stem : {playerStem, songStream, otherStem, drumStream}) {
-        if (stem && stem != clockStem && stem->loaded && !stem->play())
+    for (SoundStream* stem : {stems.player, stems.song, stems.other, stems.drums}) {
+        if (stem && stem != clockStem && stem->loaded && !(stem->*start)())
             return false;
     }
     return true;
+}
+
+// Hands the song's chart and stems to the song state, its clock, timeline and pause started
+// anew; returns the stems as played and sets the clock stem, null when no stem loaded. A song
+// without the player's stem plays on another; that stem is not turned down on a miss.
+SongStems takeStems(PlayScreen& screen, SongState& song, const SongSetup& setup,
+                    SoundStream** clockStem)
+{
+    *clockStem = clockStemOf(setup.playerStem, setup.song, setup.otherStem, setup.drums);
+    SoundStream* playerStem = holdsSound(setup.playerStem) ? setup.playerStem : nullptr;
+    song.otherStem = setup.otherStem;
+    song.playerStem = playerStem;
+    song.chart = setup.chart;
+    song.localInstrument = screen.localStage->instrument;
+    if (playerStem)
+        playerStem->errorVolume = screen.errorVolume;
+    song.songClock = 0.0;
+    startTimeline(song.timeline);
+    song.pause = SongPause{};
+    song.closedInLeadIn = false;
+    song.running = true;
+    return SongStems{playerStem, setup.song, setup.otherStem, setup.drums};
 }
 
 bool isPlaying(const SoundStream* stem)
@@ -335,13 +378,115 @@ void playToTheEnd(PlayScreen& screen, SongState& song, Chart& chart, SongTiming&
     }
 }
 
-void releaseStems(SoundStream* playerStem, SoundStream* otherStem, SoundStream* songStream,
-                  SoundStream* drumStream)
+void releaseStems(const SongStems& stems)
 {
-    for (SoundStream* stem : {playerStem, otherStem, songStream, drumStream}) {
+    for (SoundStream* stem : {stems.player, stems.other, stems.song, stems.drums}) {
         if (stem && stem->sound)
             stem->stop();
     }
+}
+
+// A practice loop: its section's notes and the timing they travel by. Times in song
+// seconds unless they say the engine timer's; the song runs at loop.speed of the timer.
+struct PracticePlay {
+    PracticeNotes notes;
+    PracticeRelease release;
+    SongTiming timing;            // leadTicks, unitsPerTick, and the tempo in force
+    std::int32_t tempoIndex = -1; // none yet
+};
+
+std::int32_t tempoIndexAt(const std::vector<TempoEntry>& tempoMap, double seconds)
+{
+    const auto after = std::upper_bound(
+        tempoMap.begin() + 1, tempoMap.end(), seconds,
+        [](double value, const TempoEntry& entry) { return value < entry.seconds; });
+    return static_cast<std::int32_t>(after - tempoMap.begin()) - 1;
+}
+
+// One practice frame at `songSeconds` of pass `pass`: the tempo, the notes due on the
+// unrolled line of passes, the notes kept on time, the frame drawn and judged.
+void practiceFrame(PlayScreen& screen, SongState& song, const Chart& chart,
+                   const PracticeLoop& loop, PracticePlay& play, std::int32_t pass,
+                   double songSeconds)
+{
+    SongTiming& timing = play.timing;
+    const std::int32_t tempoIndex = tempoIndexAt(chart.tempoMap, songSeconds);
+    if (tempoIndex != play.tempoIndex) {
+        play.tempoIndex = tempoIndex;
+        timing.tickRate = std::max(1.0, chart.tempoMap[tempoIndex].ticksPerSecond);
+        timing.travelTime = timing.leadTicks / timing.tickRate;
+        applyTravelTime(screen, song, timing.travelTime / loop.speed);
+    }
+    // The delays are the player's own, in seconds of the timer.
+    Highway& local = screen.localStage->highway;
+    local.unitsPerSecond = unitsPerSecond(timing) * loop.speed;
+    local.judgementShift = (song.audioDelay + song.videoDelay) * local.unitsPerSecond;
+    const double shownTick = practiceTick(chart, loop, pass, songSeconds) + timing.leadTicks +
+                             song.videoDelay * loop.speed * timing.tickRate;
+    const double travelTime = timing.travelTime / loop.speed;
+    PassNote due;
+    while (nextDueNote(play.notes, play.release, shownTick, &due)) {
+        const ChartNote& note = *due.note;
+        const double ticks = static_cast<double>(note.endTick) - note.startTick;
+        const double tailLength = (ticks > 0 ? ticks : 0.0) * timing.unitsPerTick;
+        if (Note* released = releaseNote(*screen.localStage, note.fret, note.hammerOn,
+                                         due.chordIndex, tailLength, travelTime, note.start))
+            released->startTick = due.tick;
+    }
+    keepHighwaysAt(screen, song, shownTick, timing.unitsPerTick, travelTime);
+    renderFrame(screen, song, FramePass::Judge);
+}
+
+// The first pass's notes travel before its audio starts, as a song's lead-in; the pause menu
+// stops it as it stops a song. False when the window closed.
+bool practiceLeadIn(PlayScreen& screen, SongState& song, const Chart& chart,
+                    const PracticeLoop& loop, PracticePlay& play, const SongStems& stems)
+{
+    const double from = practiceLeadInStart(chart, loop, play.timing.leadTicks);
+    const double timerStart = timerSeconds(screen.device);
+    while (song.running) {
+        const LeadInTurn turn = startLeadInTurn(screen, song, stems);
+        if (turn == LeadInTurn::Closed)
+            return false;
+        if (turn == LeadInTurn::Paused)
+            continue;
+        song.songClock = timerSeconds(screen.device) - timerStart;
+        const double songSeconds = from + song.songClock * loop.speed;
+        if (songSeconds >= loop.startSeconds)
+            break;
+        practiceFrame(screen, song, chart, loop, play, 0, songSeconds);
+    }
+    return true;
+}
+
+// One pass of the loop, as long as its audio plays; the clock stem's position is the clock.
+// False when the window closed.
+bool practicePass(PlayScreen& screen, SongState& song, const Chart& chart, const PracticeLoop& loop,
+                  PracticePlay& play, std::int32_t pass, SoundStream* clockStem,
+                  const SongStems& stems)
+{
+    irr::ITimer* timer = screen.device->getTimer();
+    const double clockAtStart = song.songClock;
+    double passClock = 0.0; // seconds of the timer since the pass's audio began
+    irr::u32 lastTimer = timer->getTime();
+    while (isPlaying(clockStem) && song.running) {
+        if (song.pause.stopped) {
+            if (!holdWhilePaused(screen, song, stems))
+                return false;
+            continue;
+        }
+        screen.soundSystem->update();
+        unsigned position = 0;
+        clockStem->channel.getPosition(&position, sound::kTimeUnitMs);
+        const irr::u32 now = timer->getTime();
+        passClock = songClockFromPosition(position, 0.0, passClock, now, lastTimer);
+        lastTimer = now;
+        song.songClock = clockAtStart + passClock;
+        if (!screen.device->run())
+            return false;
+        practiceFrame(screen, song, chart, loop, play, pass, practiceSongSeconds(loop, passClock));
+    }
+    return true;
 }
 
 } // namespace
@@ -352,29 +497,12 @@ ScoreRecord* playSong(PlayScreen& screen, SongState& song, const SongSetup& setu
     if (!local || !setup.chart || setup.chart->tempoMap.empty())
         return nullptr;
     Chart& chart = *setup.chart;
-    SoundStream* songStream = setup.song;
-    SoundStream* otherStem = setup.otherStem;
-    SoundStream* drumStream = setup.drums;
-    // A song without the player's stem plays on another; that stem is not turned down on a
-    // miss.
-    SoundStream* clockStem = clockStemOf(setup.playerStem, songStream, otherStem, drumStream);
-    SoundStream* playerStem = holdsSound(setup.playerStem) ? setup.playerStem : nullptr;
-    song.otherStem = otherStem;
-    song.playerStem = playerStem;
-    song.chart = &chart;
-    song.localInstrument = local->instrument;
-    if (playerStem)
-        playerStem->errorVolume = screen.errorVolume;
-    song.songClock = 0.0;
+    SoundStream* clockStem = nullptr;
+    const SongStems stems = takeStems(screen, song, setup, &clockStem);
     song.cooperative = setup.cooperative;
-    startTimeline(song.timeline);
-    song.pause = SongPause{};
-    song.closedInLeadIn = false;
-    const SongStems stems{playerStem, songStream, otherStem, drumStream};
 
     SongTiming timing = startTiming(chart.tempoMap, setup.speedMultiplier, chart.ticksPerBeat);
     song.speedMultiplier = timing.speedMultiplier;
-    song.running = true;
     song.showOthers = setup.showOthers;
 
     NoteRelease release;
@@ -394,18 +522,60 @@ ScoreRecord* playSong(PlayScreen& screen, SongState& song, const SongSetup& setu
     waitForSlowerPlayers(screen, song, chart, timing);
     if (!leadIn(screen, song, chart, timing, release, stems)) {
         song.closedInLeadIn = true;
-        releaseStems(playerStem, otherStem, songStream, drumStream);
+        releaseStems(stems);
         return nullptr;
     }
-    if (!startStems(clockStem, playerStem, songStream, otherStem, drumStream))
+    if (!startStems(&SoundStream::play, clockStem, stems))
         return nullptr;
     startAudioTicks(timing);
     playToTheEnd(screen, song, chart, timing, release, clockStem, stems);
 
     screen.driver->setViewPort(
         irr::core::rect<irr::s32>(0, 0, screen.screenWidth, screen.screenHeight));
-    releaseStems(playerStem, otherStem, songStream, drumStream);
+    releaseStems(stems);
     return &local->highway.score;
+}
+
+ScoreRecord* playPractice(PlayScreen& screen, SongState& song, const SongSetup& setup,
+                          const PracticeLoop& loop)
+{
+    Stage* local = screen.localStage;
+    if (!local || !setup.chart || setup.chart->tempoMap.empty())
+        return nullptr;
+    Chart& chart = *setup.chart;
+    SoundStream* clockStem = nullptr;
+    const SongStems stems = takeStems(screen, song, setup, &clockStem);
+    if (!clockStem)
+        return nullptr;
+    song.cooperative = false;
+    song.showOthers = false;
+
+    PracticePlay play;
+    play.timing = startTiming(chart.tempoMap, setup.speedMultiplier, chart.ticksPerBeat);
+    song.speedMultiplier = play.timing.speedMultiplier;
+    play.notes = practiceNotes(chart.notes[local->instrument], loop);
+    local->highway.nextChord = play.notes.firstChord;
+    local->highway.hitWindow = static_cast<float>(play.timing.speedMultiplier * kHitWindowPerSpeed);
+
+    bool open = practiceLeadIn(screen, song, chart, loop, play, stems);
+    if (!open)
+        song.closedInLeadIn = true;
+    for (std::int32_t pass = 0; open && song.running; ++pass) {
+        if (!startStems(&SoundStream::replay, clockStem, stems))
+            break;
+        // How each pass goes, on standard output beside the songs' hit timing.
+        std::cout << "Practice pass " << pass + 1 << " begins" << std::endl;
+        const ScoreRecord before = local->highway.score;
+        open = practicePass(screen, song, chart, loop, play, pass, clockStem, stems);
+        std::cout << "Practice pass " << pass + 1 << ": " << local->highway.score.hits - before.hits
+                  << " of " << local->highway.score.judged - before.judged << " notes hit"
+                  << std::endl;
+    }
+
+    screen.driver->setViewPort(
+        irr::core::rect<irr::s32>(0, 0, screen.screenWidth, screen.screenHeight));
+    releaseStems(stems);
+    return song.closedInLeadIn ? nullptr : &local->highway.score;
 }
 
 } // namespace fbz

@@ -4,6 +4,7 @@ namespace fbz
 {
 
 struct PlayScreen;
+struct PracticeLoop;
 struct ScoreRecord;
 struct SongSetup;
 struct SongState;
@@ -16,5 +17,15 @@ struct SongState;
 // all, no tempo in the chart, a stem that failed to play, or a window closed during the
 // lead-in (song.closedInLeadIn is set then). The streams are stopped and released at the end.
 ScoreRecord* playSong(PlayScreen& screen, SongState& song, const SongSetup& setup);
+
+// Practises one section: after a lead-in in which its first notes travel, the stems of
+// `setup` (made for the loop: stretched pieces from loop.startSeconds to loop.endSeconds)
+// play again and again, each pass with the section's notes, the song clock running at
+// loop.speed, until the song is stopped (stopSong, also by the pause menu's Restart and
+// Quit) or the window closes; the pause menu stops a pass as it stops a song. Returns the
+// local highway's score record over every pass, or null when the practice could not start
+// (no stem, no tempo in the chart) or the window closed in its lead-in (song.closedInLeadIn).
+ScoreRecord* playPractice(PlayScreen& screen, SongState& song, const SongSetup& setup,
+                          const PracticeLoop& loop);
 
 } // namespace fbz

@@ -5,6 +5,8 @@
 #include "gameplay/song_timeline.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace fbz
 {
@@ -39,6 +41,8 @@ struct SongState {
     bool canStop = false;
     PauseMenu* pauseMenu = nullptr; // shows `pause` over the song; none without one
     bool closedInLeadIn = false;    // the window closed before the song's audio started
+    // Lines shown at the top of the local highway; empty in a song played for its score.
+    std::vector<std::wstring> banner;
 };
 
 // Ends the song at the next frame of the play loop: the menu, the match or the network

@@ -24,9 +24,20 @@ bool SoundStream::open(const char* path, bool asStream)
 {
     stop();
     loaded = false;
-    const sound::Result result =
-        asStream ? system->createStream(path, sound::kModeStream, nullptr, &sound)
-                 : system->createSound(path, sound::kModeSample, nullptr, &sound);
+    return took(asStream ? system->createStream(path, sound::kModeStream, nullptr, &sound)
+                         : system->createSound(path, sound::kModeSample, nullptr, &sound));
+}
+
+bool SoundStream::openStretched(const char* path, double startSeconds, double lengthSeconds,
+                                double speed)
+{
+    stop();
+    loaded = false;
+    return took(system->createStretchedStream(path, startSeconds, lengthSeconds, speed, &sound));
+}
+
+bool SoundStream::took(sound::Result result)
+{
     lastResult = result;
     if (reportSoundResult(result)) {
         sound = nullptr;
@@ -60,6 +71,12 @@ std::uint32_t SoundStream::lengthMs() const
     if (sound == nullptr || sound->getLength(&length, sound::kTimeUnitMs) != sound::kResultOk)
         return 0;
     return length;
+}
+
+bool SoundStream::replay()
+{
+    volume = kFirstVolume;
+    return play();
 }
 
 void SoundStream::setVolume(float value)

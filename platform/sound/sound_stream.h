@@ -21,6 +21,9 @@ struct SoundStream {
     // Loads `path` as a stream (decoded while it plays) or whole into memory; true when it
     // loaded. A record already holding a sound releases it first.
     bool open(const char* path, bool asStream);
+    // Loads the piece [startSeconds, startSeconds + lengthSeconds) of `path` as a stream that
+    // plays at `speed` with its pitch kept (sound::System::createStretchedStream).
+    bool openStretched(const char* path, double startSeconds, double lengthSeconds, double speed);
     // Plays the sound unpaused, reusing the channel of the previous play; returns true when
     // it started. Without a sound it fails at once, without a call and without a message.
     bool play();
@@ -29,6 +32,9 @@ struct SoundStream {
     bool setPosition(std::uint32_t ms);
     // The sound's length in ms; 0 without a sound or when its file does not tell.
     std::uint32_t lengthMs() const;
+    // Plays the sound again from its start as a first play would: the volume record is
+    // reset with the channel's.
+    bool replay();
     // Sets the channel's volume (0.0 to 1.0) when there is a sound and `value` differs from the
     // last volume set. `volume` starts at 0.5 while a play starts at full volume, so a first
     // setVolume(0.5) leaves the channel at full volume.
@@ -38,11 +44,16 @@ struct SoundStream {
 
     sound::System* system;
     sound::Sound* sound = nullptr;
-    float volume = 0.5f;
+    static constexpr float kFirstVolume = 0.5f;
+    float volume = kFirstVolume;
     sound::Channel channel;
     std::int32_t lastResult = sound::kResultOk;
     float errorVolume = 0.0f; // volume after a miss (player stem only)
     bool loaded = false;
+
+  private:
+    // Keeps the result of creating the sound; true when it loaded.
+    bool took(sound::Result result);
 };
 
 // Writes "FMOD error! (<code>) <text>\n" to standard error for a failed result other than

@@ -23,6 +23,7 @@ namespace
 
 using test::ChartBuilder;
 using test::PlayHarness;
+using test::pressEscape;
 using Clock = std::chrono::steady_clock;
 
 // Ten green notes half a second apart, from 0.5 s.
@@ -33,21 +34,6 @@ ChartBuilder tenNotes()
     for (int note = 0; note < 10; ++note)
         chart.chord(0, 500 + 500 * note, {0}, 0);
     return chart;
-}
-
-void sendKey(PlayHarness& harness, irr::EKEY_CODE key, bool down)
-{
-    irr::SEvent event{};
-    event.EventType = irr::EET_KEY_INPUT_EVENT;
-    event.KeyInput.Key = key;
-    event.KeyInput.PressedDown = down;
-    harness.receiver->OnEvent(event);
-}
-
-void pressEscape(PlayHarness& harness)
-{
-    sendKey(harness, irr::KEY_ESCAPE, true);
-    sendKey(harness, irr::KEY_ESCAPE, false);
 }
 
 double songTime(const PlayHarness& harness)

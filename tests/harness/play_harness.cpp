@@ -156,9 +156,10 @@ Stage& PlayHarness::addOtherStage(std::int32_t playerId, int instrument)
 
 void PlayHarness::makeStems(const StemSet& stems, bool playerIsBass)
 {
-    auto open = [&](const char* name, bool present, double frequency) {
+    std::string rhythmPath, guitarPath;
+    auto open = [&](const char* name, bool present, double frequency, std::string& path) {
         auto stream = std::make_unique<SoundStream>(soundSystem);
-        const std::string path = folder.file(name);
+        path = folder.file(name);
         if (present) {
             OggTone tone;
             tone.seconds = stems.seconds;
@@ -169,13 +170,26 @@ void PlayHarness::makeStems(const StemSet& stems, bool playerIsBass)
         return stream;
     };
     std::unique_ptr<SoundStream> rhythm =
-        open("rhythm.ogg", playerIsBass ? stems.player : stems.other, 110);
+        open("rhythm.ogg", playerIsBass ? stems.player : stems.other, 110, rhythmPath);
     std::unique_ptr<SoundStream> guitar =
-        open("guitar.ogg", playerIsBass ? stems.other : stems.player, 330);
-    songStream = open("song.ogg", stems.song, 220);
-    drumStream = open("drums.ogg", stems.drums, 60);
+        open("guitar.ogg", playerIsBass ? stems.other : stems.player, 330, guitarPath);
+    songStream = open("song.ogg", stems.song, 220, songPath);
+    drumStream = open("drums.ogg", stems.drums, 60, drumPath);
     playerStem = playerIsBass ? std::move(rhythm) : std::move(guitar);
     otherStem = playerIsBass ? std::move(guitar) : std::move(rhythm);
+    playerPath = playerIsBass ? rhythmPath : guitarPath;
+    otherPath = playerIsBass ? guitarPath : rhythmPath;
+}
+
+void pressEscape(PlayHarness& harness)
+{
+    for (const bool down : {true, false}) {
+        irr::SEvent event{};
+        event.EventType = irr::EET_KEY_INPUT_EVENT;
+        event.KeyInput.Key = irr::KEY_ESCAPE;
+        event.KeyInput.PressedDown = down;
+        harness.receiver->OnEvent(event);
+    }
 }
 
 bool PlayHarness::clickButton(irr::IEventReceiver& target, irr::s32 id)
@@ -191,10 +205,8 @@ bool PlayHarness::clickButton(irr::IEventReceiver& target, irr::s32 id)
     return used;
 }
 
-ScoreRecord* PlayHarness::play(Chart& chart, double speedMultiplier, bool cooperative,
-                               bool connected, bool showPlayer2)
+void PlayHarness::prepareRun()
 {
-    match.isConnected = connected;
     receiver =
         std::make_unique<InGameEventReceiver>(screen, song, match, [this] { ++matchLeaves; });
     device->setEventReceiver(scriptReceiver_.get());
@@ -202,17 +214,47 @@ ScoreRecord* PlayHarness::play(Chart& chart, double speedMultiplier, bool cooper
     frames.clear();
     strumOffsets.clear();
     audioRunning = false;
+    audioStarted_ = false;
     audioStartClock = 0.0;
+}
+
+SongSetup PlayHarness::setupOf(Chart& chart, double speedMultiplier) const
+{
     SongSetup setup;
     setup.chart = &chart;
     setup.song = songStream.get();
     setup.playerStem = playerStem.get();
     setup.otherStem = otherStem.get();
     setup.drums = drumStream.get();
+    setup.speedMultiplier = speedMultiplier;
+    return setup;
+}
+
+ScoreRecord* PlayHarness::play(Chart& chart, double speedMultiplier, bool cooperative,
+                               bool connected, bool showPlayer2)
+{
+    match.isConnected = connected;
+    prepareRun();
+    SongSetup setup = setupOf(chart, speedMultiplier);
     setup.cooperative = cooperative;
     setup.showOthers = showPlayer2 && connected;
-    setup.speedMultiplier = speedMultiplier;
     return playSong(screen, song, setup);
+}
+
+ScoreRecord* PlayHarness::practise(Chart& chart, const PracticeLoop& loop, double speedMultiplier)
+{
+    match.isConnected = false;
+    const std::pair<SoundStream*, const std::string*> stems[] = {{songStream.get(), &songPath},
+                                                                 {playerStem.get(), &playerPath},
+                                                                 {otherStem.get(), &otherPath},
+                                                                 {drumStream.get(), &drumPath}};
+    for (const auto& [stem, path] : stems) {
+        if (stem->loaded)
+            stem->openStretched(path->c_str(), loop.startSeconds,
+                                loop.endSeconds - loop.startSeconds, loop.speed);
+    }
+    prepareRun();
+    return playPractice(screen, song, setupOf(chart, speedMultiplier), loop);
 }
 
 void PlayHarness::recordStrumOffset(double lateness)
@@ -245,9 +287,11 @@ void PlayHarness::tick()
     bool playing = false;
     if (stem && stem->sound)
         stem->channel.isPlaying(&playing);
-    // The clock of the last frame before the audio is the audio's start on the song clock.
-    if (!playing)
+    // The clock of the last frame before the audio is the audio's start on the song clock; a
+    // practice's later passes go on counting from the first.
+    if (!playing && !audioStarted_)
         audioStartClock = song.songClock;
+    audioStarted_ = audioStarted_ || playing;
     audioRunning = playing;
     unsigned position = 0;
     if (playing)

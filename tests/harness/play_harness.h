@@ -1,8 +1,10 @@
 #pragma once
 
+#include "charts/section_markers.h"
 #include "gameplay/in_game_event_receiver.h"
 #include "gameplay/match_hooks.h"
 #include "gameplay/play_screen.h"
+#include "gameplay/song_setup.h"
 #include "gameplay/song_state.h"
 #include "gameplay/stage.h"
 #include "persistence/theme.h"
@@ -68,6 +70,11 @@ struct StemSet {
 // after the first chord is played by the fret alone; sustains are held to their end.
 std::vector<ScriptedKey> perfectScript(const Chart& chart, int instrument);
 
+class PlayHarness;
+
+// Escape going down and up, straight to the harness's in-game receiver.
+void pressEscape(PlayHarness& harness);
+
 // Plays songs as a player would, on the engine's null driver (or a real window under a
 // virtual display) and OpenAL's null device: a real InGameEventReceiver gets scripted key
 // events through the engine's event posting, at chosen song times.
@@ -91,6 +98,10 @@ class PlayHarness
     // Runs the song play loop with the script; the receiver is installed first.
     ScoreRecord* play(Chart& chart, double speedMultiplier = 1.0, bool cooperative = false,
                       bool connected = false, bool showPlayer2 = false);
+    // Runs a practice of `loop` with the script: the stems of makeStems are opened again as
+    // the loop's pieces at its speed, as the play phase does. The script's times are seconds
+    // of the timer from the first pass's audio start; onFrame stops it (stopSong).
+    ScoreRecord* practise(Chart& chart, const PracticeLoop& loop, double speedMultiplier = 1.0);
 
     // A click of a button with `id` as it reaches `target` from the GUI root; true when
     // `target` used it.
@@ -111,6 +122,7 @@ class PlayHarness
     sound::System soundSystem;
     TempDir folder;
     std::unique_ptr<SoundStream> songStream, playerStem, otherStem, drumStream;
+    std::string songPath, playerPath, otherPath, drumPath; // the stems' files
     std::vector<FrameSample> frames;
     // Per strum of the script: how far, in seconds, the nearest pending note was from the
     // strike line when the strum was posted, less how late the frame posted it (0 when the
@@ -122,10 +134,13 @@ class PlayHarness
 
   private:
     class ScriptReceiver;
+    void prepareRun();
+    SongSetup setupOf(Chart& chart, double speedMultiplier) const;
     void tick();
     void recordStrumOffset(double lateness);
     std::unique_ptr<ScriptReceiver> scriptReceiver_;
     std::size_t nextKey_ = 0;
+    bool audioStarted_ = false; // the first audio of the run has started
     bool soundReady_ = false;
 };
 
