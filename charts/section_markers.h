@@ -38,6 +38,14 @@ struct PracticeLoop {
     double speed = 1.0;      // 0.5 plays the song at half its speed
 };
 
+// What the player chose to practise: a section of the song's practiceSections, at one of
+// kPracticeSpeedPercent. Inactive for a song played for its score.
+struct PracticeChoice {
+    bool active = false;
+    PracticeSection section;
+    int speedPercent = 100;
+};
+
 // The name of a "[section NAME]" text event, cut to kSectionNameLength bytes; false for any
 // other text and for a marker without a name.
 bool parseSectionMarker(const std::string& text, std::string* name);

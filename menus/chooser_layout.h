@@ -40,9 +40,10 @@ constexpr irr::s32 kInfoTextGap = 5;
 // The folders, left of the column, under the path of the folder they list; both grow with the
 // dialog.
 const irr::core::recti kDirectoryList(10, 55, kColumnLeft - 10, 230);
-const irr::core::recti kPathText(10, 30, 260, 50);
-// OK at the top of the column, Mute at its foot.
+// OK at the top of the column, Practice left of it, Mute at the column's foot.
 const irr::core::recti kOkButton(270, 30, kColumnRight, 50);
+const irr::core::recti kPracticeButton(195, 30, 265, 50);
+const irr::core::recti kPathText(10, 30, 190, 50);
 const irr::core::recti kMuteButton(270, 210, kColumnRight, 230);
 
 // The text after the last '/', or after the last '\' when there is none; the whole path

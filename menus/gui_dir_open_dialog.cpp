@@ -3,6 +3,7 @@
 #include "charts/song_folder.h"
 #include "menus/chooser_folder.h"
 #include "menus/chooser_layout.h"
+#include "menus/gui_practice_panel.h"
 #include "menus/menu_command.h"
 #include "persistence/code_page_text.h"
 
@@ -36,6 +37,12 @@ GUIDirOpenDialog::GUIDirOpenDialog(irr::gui::IGUIEnvironment* environment,
     panel_.build(environment, this);
     browser_.build(environment, this);
     preview_.build(environment, this);
+    // Last, so that it is drawn over the folder list.
+    practicePanel_ = new GUIPracticePanel(environment, this, [this](const PracticeChoice& choice) {
+        practiceChoice_ = choice;
+        confirmChoice();
+    });
+    practicePanel_->drop();
     fitInfoText();
     fillDirectoryList();
     setVisible(false);
@@ -51,10 +58,13 @@ void GUIDirOpenDialog::buildButtons()
 {
     closeButton_ = addCloseButton(Environment, this, chooserCloseButton(Environment->getSkin()));
     okButton_ = Environment->addButton(kOkButton, this, -1, L"OK");
-    okButton_->setSubElement(true);
+    practiceButton_ = Environment->addButton(kPracticeButton, this, -1, L"Practice");
     // The column's buttons keep their distance to the dialog's right edge.
-    okButton_->setAlignment(irr::gui::EGUIA_LOWERRIGHT, irr::gui::EGUIA_LOWERRIGHT,
-                            irr::gui::EGUIA_UPPERLEFT, irr::gui::EGUIA_UPPERLEFT);
+    for (irr::gui::IGUIButton* button : {okButton_, practiceButton_}) {
+        button->setSubElement(true);
+        button->setAlignment(irr::gui::EGUIA_LOWERRIGHT, irr::gui::EGUIA_LOWERRIGHT,
+                             irr::gui::EGUIA_UPPERLEFT, irr::gui::EGUIA_UPPERLEFT);
+    }
 }
 
 void GUIDirOpenDialog::updateAbsolutePosition()
@@ -135,7 +145,12 @@ bool GUIDirOpenDialog::handleGuiEvent(const irr::SEvent::SGUIEvent& event)
             return true;
         }
         if (event.Caller == okButton_) {
+            practiceChoice_ = PracticeChoice();
             confirmChoice();
+            return true;
+        }
+        if (event.Caller == practiceButton_) {
+            openPracticePanel();
             return true;
         }
         if (event.Caller == muteButton())
@@ -169,6 +184,14 @@ void GUIDirOpenDialog::confirmChoice()
     if (Parent != nullptr)
         Parent->OnEvent(guiEvent(this, irr::gui::EGET_FILE_SELECTED));
     postMenuCommand(*this, MenuCommand::SongChosen);
+}
+
+// Practice offers the sections of the song OK would play, at the level chosen.
+void GUIDirOpenDialog::openPracticePanel()
+{
+    if (chosenDirectory_.empty() || !holdsChart(chosenDirectory_.c_str()) || panel_.cannotPlay())
+        return;
+    practicePanel_->open(chosenDirectory_.c_str(), chosenDifficulty());
 }
 
 void GUIDirOpenDialog::forgetChoice()

@@ -3,6 +3,7 @@
 // holds a chart (notes.mid or notes.chart) as a song, shows its best scores and ratings, offers the
 // instruments and difficulties its chart has, and previews its stems. The window ties its
 // three parts together: the folder browser, the song panel and the preview player.
+#include "charts/section_markers.h"
 #include "menus/chooser_browser.h"
 #include "menus/chooser_preview.h"
 #include "menus/chooser_song_panel.h"
@@ -17,6 +18,8 @@
 
 namespace fbz
 {
+
+class GUIPracticePanel;
 
 class GUIDirOpenDialog : public irr::gui::IGUIFileOpenDialog
 {
@@ -71,6 +74,11 @@ class GUIDirOpenDialog : public irr::gui::IGUIFileOpenDialog
     irr::gui::IGUIListBox* directoryList() const { return browser_.list(); }
     irr::gui::IGUIStaticText* pathText() const { return browser_.pathText(); }
     irr::gui::IGUIButton* okButton() const { return okButton_; }
+    irr::gui::IGUIButton* practiceButton() const { return practiceButton_; }
+    GUIPracticePanel* practicePanel() const { return practicePanel_; }
+    // What the last confirmed choice practises: inactive after OK, the panel's choice after
+    // its Start.
+    const PracticeChoice& practiceChoice() const { return practiceChoice_; }
     irr::gui::IGUIButton* muteButton() const { return preview_.muteButton(); }
     irr::gui::IGUIButton* closeButton() const { return closeButton_; }
     // The preview streams that hold a sound: song, guitar, bass, drums in that order.
@@ -84,6 +92,7 @@ class GUIDirOpenDialog : public irr::gui::IGUIFileOpenDialog
     void fitInfoText();
     bool handleGuiEvent(const irr::SEvent::SGUIEvent& event);
     void confirmChoice();
+    void openPracticePanel();
     void selectEntry(Click click);
     void forgetChoice();
     void chooseSong(const irr::io::path& directory, Click click);
@@ -97,6 +106,9 @@ class GUIDirOpenDialog : public irr::gui::IGUIFileOpenDialog
     std::wstring fileName_;
     irr::gui::IGUIButton* closeButton_ = nullptr;
     irr::gui::IGUIButton* okButton_ = nullptr;
+    irr::gui::IGUIButton* practiceButton_ = nullptr;
+    GUIPracticePanel* practicePanel_ = nullptr; // over the folder list while it is open
+    PracticeChoice practiceChoice_;
 };
 
 } // namespace fbz

@@ -3,9 +3,9 @@
 #include "shell/frame_pacer.h"
 #include "shell/match_state.h"
 
+#include "charts/section_markers.h"
 #include "gameplay/song_state.h"
 #include "menus/song_results.h"
-
 #include "persistence/game_settings.h"
 #include "platform/display/display_modes.h"
 #include "platform/joystick/joystick_reader.h"
@@ -70,6 +70,7 @@ struct Game {
     GUIMainMenu* mainMenu = nullptr; // the menu screen, a child of the GUI root
     MatchState matchState;
     SongResults songResults; // of the last song, shown after it and filled by the match
+    PracticeChoice practice; // what the next song alone practises, when active
     irr::IEventReceiver* inGameReceiver = nullptr; // none until a song is set up
     MatchHooks* matchHooks = nullptr;              // the songs' line to the match
     MainEventReceiver* mainReceiver = nullptr;

@@ -8,8 +8,9 @@
 #include "shell/score_message.h"
 
 #include "charts/chart.h"
+#include "charts/section_markers.h"
+#include "charts/song_chart.h"
 #include "charts/song_folder.h"
-#include "charts/song_ini.h"
 #include "gameplay/hit_timing.h"
 #include "gameplay/in_game_event_receiver.h"
 #include "gameplay/pause_menu.h"
@@ -57,6 +58,10 @@ struct LoadedSong {
     SoundStream* playerStem = nullptr;
     SoundStream* otherStem = nullptr;
     bool cooperative = false;
+    // Each stem's file, beside it; empty for a stem the folder does not have.
+    std::string rhythmPath, guitarPath, songPath, drumsPath;
+    bool practising = false;
+    PracticeLoop practiceLoop;
 };
 
 MatchState& match(Game& game)
@@ -116,9 +121,7 @@ bool loadChart(Game& game, LoadedSong& setup)
 {
     const int instrument = game.settings.instrument;
     const int difficulty = game.settings.difficulty;
-    setup.chart = std::make_unique<Chart>(chartPathOf(setup.directory));
-    buildNotes(*setup.chart, difficulty);
-    delayNotes(*setup.chart, readSongIni(setup.directory).delayMs / kMillisecondsPerSecond);
+    setup.chart = loadSongChart(setup.directory, difficulty);
     const bool playable = instrument >= 0 && instrument < kInstrumentCount && difficulty >= 0 &&
                           difficulty < kDifficultyCount &&
                           setup.chart->available[instrument][difficulty];
@@ -141,13 +144,44 @@ std::unique_ptr<SoundStream> openStem(Game& game, const std::string& path)
 void openStems(Game& game, LoadedSong& setup)
 {
     const std::string directory = setup.directory;
-    setup.rhythm = openStem(game, bassStemPathOf(directory));
-    setup.guitar = openStem(game, stemPathOf(directory, kGuitarStem));
-    setup.song = openStem(game, stemPathOf(directory, kSongStem));
-    setup.drums = openStem(game, stemPathOf(directory, kDrumsStem));
+    setup.rhythmPath = bassStemPathOf(directory);
+    setup.guitarPath = stemPathOf(directory, kGuitarStem);
+    setup.songPath = stemPathOf(directory, kSongStem);
+    setup.drumsPath = stemPathOf(directory, kDrumsStem);
+    setup.rhythm = openStem(game, setup.rhythmPath);
+    setup.guitar = openStem(game, setup.guitarPath);
+    setup.song = openStem(game, setup.songPath);
+    setup.drums = openStem(game, setup.drumsPath);
     const bool bass = game.settings.instrument == kBass;
     setup.playerStem = bass ? setup.rhythm.get() : setup.guitar.get();
     setup.otherStem = bass ? setup.guitar.get() : setup.rhythm.get();
+}
+
+// What the highway says under "Practice": "<section> at <speed>%".
+std::wstring practiceLine(const PracticeChoice& choice)
+{
+    return toWide(choice.section.name.c_str()) + L" at " +
+           std::to_wstring(nearestPracticeSpeed(choice.speedPercent)) + L"%";
+}
+
+// A practice plays the chosen section's loop: every stem that loaded is opened again as the
+// loop's piece at the practice speed.
+void preparePractice(Game& game, LoadedSong& setup, const PracticeChoice& choice)
+{
+    setup.practiceLoop = practiceLoop(*setup.chart, choice.section, choice.speedPercent);
+    const PracticeLoop& loop = setup.practiceLoop;
+    const std::pair<std::unique_ptr<SoundStream>*, const std::string*> stems[] = {
+        {&setup.rhythm, &setup.rhythmPath},
+        {&setup.guitar, &setup.guitarPath},
+        {&setup.song, &setup.songPath},
+        {&setup.drums, &setup.drumsPath}};
+    for (const auto& [stem, path] : stems) {
+        if ((*stem)->loaded)
+            (*stem)->openStretched(path->c_str(), loop.startSeconds,
+                                   loop.endSeconds - loop.startSeconds, loop.speed);
+    }
+    game.song.banner = {L"Practice", practiceLine(choice)};
+    setup.practising = true;
 }
 
 void returnToAppDirectory(Game& game)
@@ -242,7 +276,9 @@ ScoreRecord* play(Game& game, LoadedSong& loaded)
     setup.cooperative = loaded.cooperative;
     setup.showOthers = match(game).connected != 0 && game.settings.showPlayer2 > 0;
     setup.speedMultiplier = game.settings.speedMultiplier;
-    ScoreRecord* result = playSong(*game.playScreen, song, setup);
+    ScoreRecord* result = loaded.practising
+                              ? playPractice(*game.playScreen, song, setup, loaded.practiceLoop)
+                              : playSong(*game.playScreen, song, setup);
     game.playing = false;
     song.pauseMenu = nullptr;
     pauseMenu->remove();
@@ -339,6 +375,7 @@ void abandonResult(Game& game)
 void tearDown(Game& game)
 {
     game.song.running = true;
+    game.song.banner.clear();
     // The song's streams end with the phase; a score report that arrives later from a player
     // still finishing must not reach them.
     game.song.playerStem = nullptr;
@@ -364,12 +401,19 @@ int runPlayPhase(Game& game)
     copyToField(setup.directory, game.settings.songDirectory, sizeof(game.settings.songDirectory));
     clampVolume(game);
     takeInstrumentAndDifficulty(game);
-    // Restart plays the song again from its chart and stems, as a new song.
+    // The chooser's practice is for this phase alone, restarts included; only a song played
+    // alone is practised.
+    const PracticeChoice practice = game.practice;
+    game.practice = PracticeChoice();
+    // Restart plays the song again from its chart and stems, as a new song; a practice
+    // starts its section's first pass again.
     for (;;) {
         if (!loadChart(game, setup))
             return endBeforePlaying(game);
         game.mainMenu->songChooser()->stopPreview();
         openStems(game, setup);
+        if (practice.active && playingAlone(match(game)))
+            preparePractice(game, setup, practice);
         returnToAppDirectory(game);
         createInGameReceiver(game);
         buildHighways(game);
@@ -396,7 +440,8 @@ int runPlayPhase(Game& game)
             tearDown(game);
             continue;
         }
-        if (pause.abandoned)
+        // A practice stores no highscore and reports nothing: the chooser comes back.
+        if (pause.abandoned || setup.practising)
             abandonResult(game);
         else if (result != nullptr)
             reportResult(game, setup, *result);

@@ -61,6 +61,8 @@ void MainEventReceiver::songChosen()
     chooser->setVisible(false);
     saveSettings(game_);
     const std::string directory = chooser->getDirectoryName().c_str();
+    // Practice is for a song alone; a lobby's song is played for its score.
+    game_.practice = menu_.chooserForLobby ? PracticeChoice() : chooser->practiceChoice();
     if (!menu_.chooserForLobby)
         singleSongChosen(directory);
     else if (match_.connected && match_.client && match_.client->connected())

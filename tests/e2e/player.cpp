@@ -1,5 +1,6 @@
 #include "tests/e2e/player.h"
 
+#include "tests/support/free_port.h"
 #include "tests/support/recording_log.h"
 
 #include "menus/results_layout.h"
@@ -32,6 +33,15 @@ Player::~Player()
     hands.reset();
     if (game)
         game->waitForExit(0);
+}
+
+bool Player::startWithSong(const SongPlan& plan)
+{
+    folder.addSong("Green Notes", plan);
+    const int port = freePort();
+    folder.writeConfig(
+        [port](GameSettings& settings) { settings.port = static_cast<std::uint32_t>(port); });
+    return start();
 }
 
 bool Player::start()

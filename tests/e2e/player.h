@@ -24,6 +24,9 @@ class Player
 
     // Starts the game from the folder; true once its menu is on the screen.
     bool start();
+    // Puts the song "Green Notes" of `plan` into the folder, gives the game a free port of
+    // its own and starts it.
+    bool startWithSong(const SongPlan& plan = {});
     void click(Place place) { hands->click(place.x, place.y); }
     // Clicks, then waits until the pixel at `watch` shows something else, so the next step
     // finds the window the click opened or the selection it made.

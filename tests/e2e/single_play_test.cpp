@@ -48,11 +48,7 @@ bool waitForHighscore(const GameFolder& folder, const std::string& slot, int tim
 TEST(SinglePlay, ASongPlayedAloneStoresItsHighscoreShowsItsResultsAndReturnsToTheChooser)
 {
     Player player;
-    player.folder.addSong("Green Notes");
-    const int port = freePort();
-    player.folder.writeConfig(
-        [port](GameSettings& settings) { settings.port = static_cast<std::uint32_t>(port); });
-    ASSERT_TRUE(player.start()) << player.folder.read("error.log");
+    ASSERT_TRUE(player.startWithSong()) << player.folder.read("error.log");
 
     ASSERT_TRUE(player.clickAndSee(kSingleplayerButton, kChooserCaption));
     player.chooseSong(1); // "Easy", one below the first difficulty offered
@@ -90,11 +86,7 @@ TEST(SinglePlay, BassThenHardPlaysAndStoresTheBassPartOnHard)
     Player player;
     SongPlan plan;
     plan.bassDifficulties = {0, 1, 2, 3};
-    player.folder.addSong("Green Notes", plan);
-    const int port = freePort();
-    player.folder.writeConfig(
-        [port](GameSettings& settings) { settings.port = static_cast<std::uint32_t>(port); });
-    ASSERT_TRUE(player.start()) << player.folder.read("error.log");
+    ASSERT_TRUE(player.startWithSong(plan)) << player.folder.read("error.log");
 
     ASSERT_TRUE(player.clickAndSee(kSingleplayerButton, kChooserCaption));
     ASSERT_TRUE(player.clickAndSee(kChooserSongEntry, kChooserSongEntryMargin));
@@ -181,11 +173,7 @@ SongPlan pausingSong()
 
 void startWithPausingSong(Player& player)
 {
-    player.folder.addSong("Green Notes", pausingSong());
-    const int port = freePort();
-    player.folder.writeConfig(
-        [port](GameSettings& settings) { settings.port = static_cast<std::uint32_t>(port); });
-    ASSERT_TRUE(player.start()) << player.folder.read("error.log");
+    ASSERT_TRUE(player.startWithSong(pausingSong())) << player.folder.read("error.log");
 }
 
 // The pause falls after the fourth note's tail has ended and before the fifth note's frets.

@@ -35,6 +35,16 @@ TrackBuilder instrumentTrack(const SongPlan& plan, const std::vector<int>& diffi
     return track;
 }
 
+TrackBuilder eventsTrack(const SongPlan& plan)
+{
+    TrackBuilder track;
+    track.trackName(0, "EVENTS");
+    for (const auto& [seconds, name] : plan.sections)
+        track.text(tickAt(plan, seconds), "[section " + name + "]");
+    track.endOfTrack(tickAt(plan, plan.stemSeconds));
+    return track;
+}
+
 } // namespace
 
 double noteSeconds(const SongPlan& plan, int index)
@@ -47,9 +57,11 @@ bool writeSong(const std::string& directory, const SongPlan& plan)
     TrackBuilder tempo;
     tempo.tempo(0, static_cast<std::uint32_t>(kMicrosecondsPerMinute / plan.beatsPerMinute))
         .endOfTrack(tickAt(plan, plan.stemSeconds));
-    writeBytes(directory + "/notes.mid",
-               midiFile(kDivision, {tempo, instrumentTrack(plan, plan.guitarDifficulties),
-                                    instrumentTrack(plan, plan.bassDifficulties)}));
+    std::vector<TrackBuilder> tracks = {tempo, instrumentTrack(plan, plan.guitarDifficulties),
+                                        instrumentTrack(plan, plan.bassDifficulties)};
+    if (!plan.sections.empty())
+        tracks.push_back(eventsTrack(plan));
+    writeBytes(directory + "/notes.mid", midiFile(kDivision, tracks));
     OggTone tone;
     tone.seconds = plan.stemSeconds;
     bool written = true;

@@ -2,6 +2,7 @@
 // Song folders made in code: a notes.mid with one green note at each step and the four
 // Ogg stems, a few seconds long.
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fbz::test
@@ -18,6 +19,8 @@ struct SongPlan {
     // The chart's one tempo. A faster tempo keeps the notes' times and brings the notes down
     // the highway sooner, which narrows the hit window in seconds.
     double beatsPerMinute = 120.0;
+    // Section markers of an EVENTS track: where each section starts, and its name.
+    std::vector<std::pair<double, std::string>> sections = {};
 };
 
 // Seconds from the song's start to note `index`.

@@ -41,7 +41,8 @@ TEST_F(ChooserBrowsing, IsBuiltHiddenWithItsControlsInPlace)
     EXPECT_EQ(chooser->directoryList()->getRelativePosition(), recti(10, 55, 230, 230));
     EXPECT_EQ(chooser->levelBox()->getRelativePosition(), recti(240, 75, 340, 95));
     EXPECT_EQ(chooser->gamePlayRatingBox()->getRelativePosition(), recti(240, 195, 340, 215));
-    EXPECT_EQ(chooser->pathText()->getRelativePosition(), recti(10, 30, 260, 50));
+    EXPECT_EQ(chooser->pathText()->getRelativePosition(), recti(10, 30, 190, 50));
+    EXPECT_EQ(chooser->practiceButton()->getRelativePosition(), recti(195, 30, 265, 50));
     EXPECT_EQ(chooser->muteButton()->getRelativePosition(), recti(270, 210, 340, 230));
     EXPECT_FALSE(chooser->muteButton()->isEnabled());
     const irr::s32 b = environment->getSkin()->getSize(irr::gui::EGDS_WINDOW_BUTTON_WIDTH);
@@ -59,6 +60,8 @@ TEST_F(ChooserBrowsing, IsBuiltHiddenWithItsControlsInPlace)
     // list grows and the high scores reach down to the Mute button.
     chooser->setRelativePosition(recti(800 - 340, 10, 800 - 10, 600 - 20));
     EXPECT_EQ(chooser->okButton()->getRelativePosition(), recti(250, 30, 320, 50));
+    EXPECT_EQ(chooser->practiceButton()->getRelativePosition(), recti(175, 30, 245, 50));
+    EXPECT_EQ(chooser->pathText()->getRelativePosition(), recti(10, 30, 170, 50));
     EXPECT_EQ(chooser->levelBox()->getRelativePosition(), recti(220, 75, 320, 95));
     EXPECT_EQ(chooser->directoryList()->getRelativePosition(), recti(10, 55, 210, 550));
     EXPECT_EQ(chooser->muteButton()->getRelativePosition(), recti(250, 530, 320, 550));

@@ -101,14 +101,14 @@ void Chooser::click(const std::string& name, bool twice)
     }
 }
 
-void Chooser::pressButton(irr::gui::IGUIButton* button)
+void Chooser::pressButton(irr::gui::IGUIButton* button, irr::gui::IGUIElement* receiver)
 {
     irr::SEvent event;
     event.EventType = irr::EET_GUI_EVENT;
     event.GUIEvent.Caller = button;
     event.GUIEvent.Element = nullptr;
     event.GUIEvent.EventType = irr::gui::EGET_BUTTON_CLICKED;
-    chooser->OnEvent(event);
+    (receiver != nullptr ? receiver : chooser)->OnEvent(event);
 }
 
 void Chooser::pickFromBox(irr::gui::IGUIComboBox* box, const wchar_t* item)

@@ -65,7 +65,8 @@ class Chooser : public ::testing::Test
     void openChooser();
     // Selects the list entry named `name` and raises the list's event for one or two clicks.
     void click(const std::string& name, bool twice = false);
-    void pressButton(irr::gui::IGUIButton* button);
+    // Raises the button's click at `receiver`, the chooser unless given.
+    void pressButton(irr::gui::IGUIButton* button, irr::gui::IGUIElement* receiver = nullptr);
     void pickFromBox(irr::gui::IGUIComboBox* box, const wchar_t* item);
     std::vector<std::wstring> items(irr::gui::IGUIComboBox* box) const;
     std::vector<std::wstring> listed() const;

@@ -37,6 +37,18 @@ struct ChooserPlaces {
     constexpr Place entry(int row) const { return {left + 60, top + 64 + kListRowHeight * row}; }
     // Right of the names on the same row: its colour changes when the row is selected.
     constexpr Place entryMargin(int row) const { return {left + 180, entry(row).y}; }
+
+    // Practice, left of OK, opens the practice panel over the list at (left + 10, top + 55).
+    constexpr Place practiceButton() const { return {okButton.x - 75, okButton.y}; }
+    constexpr Place practiceCaption() const { return {left + 150, top + 63}; }
+    // A row of the panel's section list, from its first.
+    constexpr Place practiceSection(int row) const
+    {
+        return {left + 80, top + 110 + kListRowHeight * row};
+    }
+    // The speed buttons, 50 % to 100 % from the left.
+    constexpr Place practiceSpeed(int index) const { return {left + 47 + 59 * index, top + 255}; }
+    constexpr Place practiceStart() const { return {left + 204, top + 283}; }
 };
 
 constexpr ChooserPlaces chooserPlaces(int windowWidth)
