@@ -29,7 +29,7 @@ for run in 1 2 3; do
     "$build/bench/sound/sound_bench" --benchmark_filter=songClock 2>&1 | rows
     echo "-- practice stretch"
     "$build/bench/sound/sound_bench" --benchmark_filter=stretch 2>&1 | rows
-    echo "-- strum offset"
+    echo "-- strum offset, practice frame rate"
     xvfb-run -a -s '-screen 0 1280x1024x24' "$build/bench/gameplay/play_bench" \
         --benchmark_filter=openGl 2>&1 | rows
 done

@@ -1,7 +1,10 @@
 // The song clock against the audio, the timing of perfectly played strums, and frames per
-// second of the play loop, over a scripted 60-second song on OpenAL's null device. Run under
+// second of the play loop, over a scripted 60-second song on OpenAL's null device; and the
+// frames per second of a practice pass of ten seconds of it, with the four stems stretched
+// while it plays, at 50 % and unstretched at 100 %. Run under
 // a virtual display for the OpenGL figures:
 //   ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1280x1024x24" build/dev/bench/gameplay/play_bench
+#include "charts/section_markers.h"
 #include "gameplay/highway_layout.h"
 #include "tests/harness/chart_builder.h"
 #include "tests/harness/play_harness.h"
@@ -124,9 +127,60 @@ void openGlNineHighways(benchmark::State& state)
     playScriptedSong(state, irr::video::EDT_OPENGL, 8);
 }
 
+// Frames a second from the first frame of the practice (its stretch running beside it) to
+// the end of its first pass, and over the first three seconds alone.
+void openGlPractice(benchmark::State& state)
+{
+    constexpr double kSectionStart = 10.0;
+    constexpr double kSectionEnd = 20.0;
+    constexpr double kFirstSeconds = 3.0;
+    for (auto _ : state) {
+        test::PlayHarness harness(irr::video::EDT_OPENGL, 1280, 720);
+        if (!harness.soundReady()) {
+            state.SkipWithError("no OpenAL device");
+            return;
+        }
+        auto chart = sixtySecondChart(0);
+        harness.addLocalStage(0);
+        const auto places = placeHighways(0, harness.screen.screenWidth,
+                                          harness.screen.screenHeight, HighwayLayout::Disabled);
+        harness.screen.localStage->viewRect = places[0].view;
+        harness.screen.localStage->hudRect = places[0].hud;
+        harness.makeStems({kSongSeconds});
+        PracticeSection section;
+        section.startTick = kSectionStart * kTicksPerSecond;
+        section.endTick = kSectionEnd * kTicksPerSecond;
+        const PracticeLoop loop = practiceLoop(*chart, section, static_cast<int>(state.range(0)));
+        const double passSeconds = (loop.endSeconds - loop.startSeconds) / loop.speed;
+        harness.onFrame = [&](test::PlayHarness& h) {
+            if (h.audioRunning && h.song.songClock - h.audioStartClock > passSeconds - 0.2)
+                stopSong(h.song);
+        };
+        harness.practise(*chart, loop);
+        const std::vector<test::FrameSample>& frames = harness.frames;
+        if (frames.size() < 2) {
+            state.SkipWithError("no frames");
+            return;
+        }
+        const double first = frames.front().wallTime;
+        std::size_t early = 0;
+        for (const test::FrameSample& frame : frames)
+            early += frame.wallTime - first < kFirstSeconds ? 1 : 0;
+        state.counters["fps"] = (frames.size() - 1) / (frames.back().wallTime - first);
+        state.counters["fps_first_3s"] = early / kFirstSeconds;
+        state.counters["frames"] = static_cast<double>(frames.size());
+    }
+}
+
 BENCHMARK(nullDriverOneHighway)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(openGlOneHighway)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(openGlNineHighways)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(openGlPractice)
+    ->ArgName("percent")
+    ->Arg(50)
+    ->Arg(100)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 } // namespace fbz
