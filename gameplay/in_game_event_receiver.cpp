@@ -232,7 +232,7 @@ void InGameEventReceiver::actOnFret(int fret)
             match_.queueFretEvent(static_cast<std::uint8_t>(fret + kFretReleasedOffset));
     }
     Stage* stage = screen_.localStage;
-    if (stage && judgeFretChange(*stage, input) == kHit)
+    if (stage && judgeFretChange(*stage, input) == Judgement::Hit)
         applyHit(screen_, song_, match_, false);
 }
 
@@ -243,10 +243,10 @@ void InGameEventReceiver::actOnStrum(int action)
         Stage* stage = screen_.localStage;
         if (!stage)
             return;
-        const int result = judgeStrum(*stage, input);
-        if (result == kMiss)
+        const Judgement result = judgeStrum(*stage, input);
+        if (result == Judgement::Miss)
             applyStrumMiss(screen_, song_, match_);
-        else if (result == kHit)
+        else if (result == Judgement::Hit)
             applyHit(screen_, song_, match_, true);
     } else if (!input.pressed[action] && input.strumLatch) {
         input.strumLatch = false;

@@ -191,13 +191,13 @@ int findFretCandidate(const Highway& highway, int fret)
         highway, fret, [](const HighwayNote& note) { return note.status == NoteStatus::Pending; });
 }
 
-int judgeStrum(Highway& highway, const ActionInput& input, HighwayOutcomes& outcomes)
+Judgement judgeStrum(Highway& highway, const ActionInput& input, HighwayOutcomes& outcomes)
 {
     bool anyHeld = false;
     for (int fret = 0; fret < kFretCount; ++fret)
         anyHeld = anyHeld || input.held[fret];
     if (!anyHeld)
-        return kMiss;
+        return Judgement::Miss;
 
     for (int fret = 0; fret < kFretCount; ++fret) {
         if (highway.held[fret] != kNoNote)
@@ -210,13 +210,13 @@ int judgeStrum(Highway& highway, const ActionInput& input, HighwayOutcomes& outc
         const int candidate = findStrumCandidate(highway, fret);
         const double distance = candidate < 0 ? -1.0 : lineDistance(highway.lanes[fret][candidate]);
         if (input.held[fret] && distance < 0)
-            return kMiss;
+            return Judgement::Miss;
         if (distance >= 0)
             offerCandidate(choice, best, fret, candidate, distance);
     }
     for (int fret = 0; fret < kFretCount; ++fret) {
         if (choice.chosen[fret] != input.held[fret])
-            return kMiss;
+            return Judgement::Miss;
     }
 
     const double depth = chordDepth(highway, choice);
@@ -228,7 +228,7 @@ int judgeStrum(Highway& highway, const ActionInput& input, HighwayOutcomes& outc
         const bool wasPending = highway.lanes[fret][index].status == NoteStatus::Pending;
         markHit(highway, fret, index, outcomes);
         if (!wasPending)
-            return kNoEffect; // already hit as a hammer-on
+            return Judgement::NoEffect; // already hit as a hammer-on
         HighwayNote& note = highway.lanes[fret][index];
         note.status = NoteStatus::Hit;
         if (note.chordIndex > highway.nextChord) {
@@ -238,20 +238,20 @@ int judgeStrum(Highway& highway, const ActionInput& input, HighwayOutcomes& outc
         highway.nextChord = note.chordIndex + 1;
     }
     recordHitOffset(highway, depth);
-    return kHit;
+    return Judgement::Hit;
 }
 
-int judgeFretChange(Highway& highway, ActionInput& input, HighwayOutcomes& outcomes)
+Judgement judgeFretChange(Highway& highway, ActionInput& input, HighwayOutcomes& outcomes)
 {
     if (highway.score.streak <= 0) {
         clearFretPresses(input);
-        return kNoEffect;
+        return Judgement::NoEffect;
     }
     bool anyMoved = false;
     for (int fret = 0; fret < kFretCount; ++fret)
         anyMoved = anyMoved || input.pressed[fret] || input.released[fret];
     if (!anyMoved)
-        return kNoEffect;
+        return Judgement::NoEffect;
 
     ChordChoice choice;
     double best = highway.hitWindow;
@@ -263,11 +263,11 @@ int judgeFretChange(Highway& highway, ActionInput& input, HighwayOutcomes& outco
     }
     if (!choice.any()) {
         clearFretPresses(input);
-        return kNoEffect;
+        return Judgement::NoEffect;
     }
     for (int fret = 0; fret < kFretCount; ++fret) {
         if (choice.candidate[fret] >= 0 && !input.pressed[fret] && !input.released[fret])
-            return kNoEffect;
+            return Judgement::NoEffect;
     }
     const double depth = chordDepth(highway, choice);
     for (int fret = 0; fret < kFretCount; ++fret) {
@@ -276,14 +276,14 @@ int judgeFretChange(Highway& highway, ActionInput& input, HighwayOutcomes& outco
             continue;
         const int chord = highway.lanes[fret][index].chordIndex;
         if (chord > highway.nextChord)
-            return kNoEffect; // a hammer-on never skips chords
+            return Judgement::NoEffect; // a hammer-on never skips chords
         startSustain(highway, fret, index, outcomes);
         markHit(highway, fret, index, outcomes);
         highway.nextChord = chord + 1;
     }
     clearFretPresses(input);
     recordHitOffset(highway, depth);
-    return kHit;
+    return Judgement::Hit;
 }
 
 bool updateSustains(Highway& highway, ActionInput& input, double speedMultiplier,

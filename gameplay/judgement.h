@@ -9,8 +9,9 @@ namespace fbz
 // The rules of judgement, on a highway record: they read where the notes are, change the
 // record and the score, and append what the scene should show to outcomes.
 
-// Outcomes of a strum or fret judgement.
-enum JudgementResult : int { kNoEffect = 0, kMiss = 1, kHit = 2 };
+// What a strum or a fret change came to: a hit, a strum that hit nothing, or neither (no
+// fret moved, or a hammer-on already hit strummed again).
+enum class Judgement { NoEffect, Miss, Hit };
 
 // Index in lanes[fret] of the note nearest the strike line, within the hit window (the
 // window's edge included), or kNoNote. A strum may take a pending note or a hammer-on already
@@ -21,11 +22,11 @@ int findFretCandidate(const Highway& highway, int fret);
 // A strum went down: the nearest chord must be exactly the held frets. A hit marks its
 // notes, sustains them and expects the following chord next; passing over pending chords
 // greys them and breaks the streak. Every running sustain ends first.
-int judgeStrum(Highway& highway, const ActionInput& input, HighwayOutcomes& outcomes);
+Judgement judgeStrum(Highway& highway, const ActionInput& input, HighwayOutcomes& outcomes);
 
 // A fret went down or up: during a streak, a pending hammer-on chord whose frets all moved
 // is hit without a strum. Clears the fret press flags it has looked at.
-int judgeFretChange(Highway& highway, ActionInput& input, HighwayOutcomes& outcomes);
+Judgement judgeFretChange(Highway& highway, ActionInput& input, HighwayOutcomes& outcomes);
 
 // Per frame: scores every sustained tail down to the strike line and drops a sustain whose
 // fret was released with the head out of the window and more than the window of tail left

@@ -81,14 +81,14 @@ template <typename Rule> auto onStage(Stage& stage, Rule rule)
 
 } // namespace
 
-int judgeStrum(Stage& stage, const ActionInput& input)
+Judgement judgeStrum(Stage& stage, const ActionInput& input)
 {
     return onStage(stage, [&](Highway& highway, HighwayOutcomes& outcomes) {
         return judgeStrum(highway, input, outcomes);
     });
 }
 
-int judgeFretChange(Stage& stage, ActionInput& input)
+Judgement judgeFretChange(Stage& stage, ActionInput& input)
 {
     return onStage(stage, [&](Highway& highway, HighwayOutcomes& outcomes) {
         return judgeFretChange(highway, input, outcomes);

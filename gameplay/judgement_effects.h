@@ -3,6 +3,7 @@
 namespace fbz
 {
 
+enum class Judgement;
 class MatchHooks;
 class Stage;
 struct ActionInput;
@@ -16,8 +17,8 @@ struct SoundStream;
 
 // The rules run on a stage: the note depths of this moment are read from the note nodes into
 // the stage's highway record first, and the outcomes are shown on its keys and notes after.
-int judgeStrum(Stage& stage, const ActionInput& input);
-int judgeFretChange(Stage& stage, ActionInput& input);
+Judgement judgeStrum(Stage& stage, const ActionInput& input);
+Judgement judgeFretChange(Stage& stage, ActionInput& input);
 bool updateSustains(Stage& stage, ActionInput& input, double speedMultiplier);
 int passMissedNotes(Stage& stage);
 void remotePass(Stage& stage, bool onStreak);

@@ -53,7 +53,7 @@ TEST_F(JudgementScene, AStrumJudgesTheNodesWhereTheyAreAndShowsTheOutcome)
     Note* skipped = place(0, -150, 0, 40.0);
     Note* struck = place(3, -305, 1, 40.0);
     input.held[3] = 1;
-    ASSERT_EQ(judgeStrum(*stage, input), kHit);
+    ASSERT_EQ(judgeStrum(*stage, input), Judgement::Hit);
     EXPECT_EQ(stage->highway.lanes[3][0].depth, -305.0) << "the depth read from the node";
     EXPECT_TRUE(stage->fretKeys[3]->glowing());
     EXPECT_FALSE(stage->fretKeys[0]->glowing());
@@ -65,7 +65,7 @@ TEST_F(JudgementScene, AStrumJudgesTheNodesWhereTheyAreAndShowsTheOutcome)
 
     input.held[3] = 0;
     input.held[0] = 1;
-    EXPECT_EQ(judgeStrum(*stage, input), kMiss);
+    EXPECT_EQ(judgeStrum(*stage, input), Judgement::Miss);
     EXPECT_FALSE(stage->fretKeys[3]->glowing()) << "a strum ends every sustain";
 }
 
@@ -74,7 +74,7 @@ TEST_F(JudgementScene, SustainEndsWhenTheTailPassesAndTheNoteLeavesListAndScene)
     const irr::u32 highwayNodes = stage->getChildren().getSize();
     Note* note = place(2, -300, 0, 100);
     input.held[2] = 1;
-    ASSERT_EQ(judgeStrum(*stage, input), kHit);
+    ASSERT_EQ(judgeStrum(*stage, input), Judgement::Hit);
     moveTo(note, -380);
     EXPECT_EQ(passMissedNotes(*stage), 0);
     EXPECT_EQ(stage->highway.held[2], 0) << "20 units of tail still to play";
@@ -114,7 +114,7 @@ TEST_F(JudgementScene, ASustainLetGoTooEarlyStopsTheGlow)
 {
     Note* note = place(4, -300, 0, 200);
     input.held[4] = 1;
-    ASSERT_EQ(judgeStrum(*stage, input), kHit);
+    ASSERT_EQ(judgeStrum(*stage, input), Judgement::Hit);
     moveTo(note, -350);
     input.held[4] = 0;
     input.released[4] = 1;

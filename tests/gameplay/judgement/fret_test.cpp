@@ -27,7 +27,7 @@ TEST_F(HammerOn, DuringAStreakIsHitByTheFretAloneAndALaterStrumHasNoEffect)
     const int note = place(1, -302, 5, true);
     highway.nextChord = 5;
     key(kF2, true);
-    ASSERT_EQ(judgeFretChange(highway, input, outcomes), kHit);
+    ASSERT_EQ(judgeFretChange(highway, input, outcomes), Judgement::Hit);
     EXPECT_EQ(at(1, note).status, NoteStatus::HitByFret);
     EXPECT_EQ(highway.held[1], note);
     EXPECT_EQ(highway.nextChord, 6);
@@ -35,7 +35,7 @@ TEST_F(HammerOn, DuringAStreakIsHitByTheFretAloneAndALaterStrumHasNoEffect)
     EXPECT_EQ(outcomes, (HighwayOutcomes{glowOn(1), lit(1, note)}));
 
     outcomes.clear();
-    EXPECT_EQ(judgeStrum(highway, input, outcomes), kNoEffect) << "strumming the hit hammer-on";
+    EXPECT_EQ(judgeStrum(highway, input, outcomes), Judgement::NoEffect) << "strumming the hit hammer-on";
     EXPECT_EQ(at(1, note).status, NoteStatus::Hit);
     EXPECT_EQ(highway.nextChord, 6);
     EXPECT_EQ(outcomes, (HighwayOutcomes{glowOff(1), glowOn(1), lit(1, note)}))
@@ -46,10 +46,10 @@ TEST_F(HammerOn, WithoutAStreakNeedsAStrum)
 {
     const int note = place(1, -302, 0, true);
     key(kF2, true);
-    EXPECT_EQ(judgeFretChange(highway, input, outcomes), kNoEffect);
+    EXPECT_EQ(judgeFretChange(highway, input, outcomes), Judgement::NoEffect);
     EXPECT_EQ(input.pressed[1], 0);
     EXPECT_EQ(at(1, note).status, NoteStatus::Pending);
-    EXPECT_EQ(judgeStrum(highway, input, outcomes), kHit);
+    EXPECT_EQ(judgeStrum(highway, input, outcomes), Judgement::Hit);
     EXPECT_EQ(at(1, note).status, NoteStatus::Hit);
 }
 
@@ -68,7 +68,7 @@ TEST_F(HammerOn, PlainNotesAndFarNotesAreNotTakenByAFret)
         const int note = place(2, c.depth, 0, c.hammerOn);
         onStreak(1);
         key(kF3, true);
-        EXPECT_EQ(judgeFretChange(highway, input, outcomes), kNoEffect) << c.what;
+        EXPECT_EQ(judgeFretChange(highway, input, outcomes), Judgement::NoEffect) << c.what;
         EXPECT_EQ(at(2, note).status, NoteStatus::Pending) << c.what;
         EXPECT_EQ(input.pressed[2], 0) << c.what;
         EXPECT_TRUE(outcomes.empty()) << c.what;
@@ -85,7 +85,7 @@ TEST_F(HammerOn, PullOffOntoAHeldLowerFretIsHit)
     highway.nextChord = 3;
     key(kF3, false); // fret 1 sustains nothing, so it is released too
     EXPECT_EQ(input.released[0], 1);
-    ASSERT_EQ(judgeFretChange(highway, input, outcomes), kHit);
+    ASSERT_EQ(judgeFretChange(highway, input, outcomes), Judgement::Hit);
     EXPECT_EQ(at(0, note).status, NoteStatus::HitByFret);
 }
 
@@ -96,10 +96,10 @@ TEST_F(HammerOn, ChordNeedsEveryFretToMove)
     place(1, -300, 1, true);
     highway.nextChord = 1;
     key(kF1, true);
-    EXPECT_EQ(judgeFretChange(highway, input, outcomes), kNoEffect);
+    EXPECT_EQ(judgeFretChange(highway, input, outcomes), Judgement::NoEffect);
     EXPECT_EQ(input.pressed[0], 1) << "flags stay for the partner fret";
     key(kF2, true);
-    EXPECT_EQ(judgeFretChange(highway, input, outcomes), kHit);
+    EXPECT_EQ(judgeFretChange(highway, input, outcomes), Judgement::Hit);
     EXPECT_EQ(at(0, 0).status, NoteStatus::HitByFret);
     EXPECT_EQ(at(1, 0).status, NoteStatus::HitByFret);
 }
@@ -111,7 +111,7 @@ TEST_F(HammerOn, NeverSkipsChords)
     const int hammer = place(1, -300, 2, true);
     highway.nextChord = 1;
     key(kF2, true);
-    EXPECT_EQ(judgeFretChange(highway, input, outcomes), kNoEffect);
+    EXPECT_EQ(judgeFretChange(highway, input, outcomes), Judgement::NoEffect);
     EXPECT_EQ(at(1, hammer).status, NoteStatus::Pending);
     EXPECT_EQ(at(4, pending).status, NoteStatus::Pending);
     EXPECT_EQ(highway.nextChord, 1);
@@ -122,7 +122,7 @@ TEST_F(HammerOn, NoMovedFretLeavesTheFlagsAlone)
 {
     onStreak(2);
     place(1, -300, 0, true);
-    EXPECT_EQ(judgeFretChange(highway, input, outcomes), kNoEffect);
+    EXPECT_EQ(judgeFretChange(highway, input, outcomes), Judgement::NoEffect);
     EXPECT_EQ(at(1, 0).status, NoteStatus::Pending);
 }
 

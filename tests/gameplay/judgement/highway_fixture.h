@@ -72,6 +72,12 @@ inline void PrintTo(const HighwayOutcome& outcome, std::ostream* out)
     *out << names[static_cast<int>(outcome.effect)] << " " << outcome.fret << "/" << outcome.index;
 }
 
+inline void PrintTo(Judgement judgement, std::ostream* out)
+{
+    const char* const names[] = {"NoEffect", "Miss", "Hit"};
+    *out << names[static_cast<int>(judgement)];
+}
+
 inline HighwayOutcome glowOn(int fret)
 {
     return {HighwayEffect::StartGlow, fret, kNoNote};

@@ -117,14 +117,14 @@ TEST_F(HitOffsets, EachStrummedChordKeepsOneOffsetLatePositive)
     place(0, depthAt(-100.0), 0);
     place(1, depthAt(-100.0), 0);
     hold({0, 1});
-    ASSERT_EQ(judgeStrum(highway, input, outcomes), kHit);
+    ASSERT_EQ(judgeStrum(highway, input, outcomes), Judgement::Hit);
     fresh();
     highway.unitsPerSecond = kUnitsPerSecond;
     highway.hitOffsetsMs = {-100.0f};
     place(2, depthAt(60.0), 1);
     hold({2});
     highway.nextChord = 1;
-    ASSERT_EQ(judgeStrum(highway, input, outcomes), kHit);
+    ASSERT_EQ(judgeStrum(highway, input, outcomes), Judgement::Hit);
     ASSERT_EQ(highway.hitOffsetsMs.size(), 2u) << "a chord of two is one hit";
     EXPECT_NEAR(highway.hitOffsetsMs[0], -100.0f, 0.01f);
     EXPECT_NEAR(highway.hitOffsetsMs[1], 60.0f, 0.01f);
@@ -134,7 +134,7 @@ TEST_F(HitOffsets, MissesAndStrumsWithoutEffectKeepNone)
 {
     place(0, depthAt(0.0), 0, true);
     hold({1});
-    EXPECT_EQ(judgeStrum(highway, input, outcomes), kMiss) << "the wrong fret";
+    EXPECT_EQ(judgeStrum(highway, input, outcomes), Judgement::Miss) << "the wrong fret";
     EXPECT_TRUE(highway.hitOffsetsMs.empty());
 
     // A hammer-on hit by its fret keeps its offset; strumming it afterwards has no effect.
@@ -142,10 +142,10 @@ TEST_F(HitOffsets, MissesAndStrumsWithoutEffectKeepNone)
     input = ActionInput();
     input.held[0] = 1;
     input.pressed[0] = 1;
-    ASSERT_EQ(judgeFretChange(highway, input, outcomes), kHit);
+    ASSERT_EQ(judgeFretChange(highway, input, outcomes), Judgement::Hit);
     ASSERT_EQ(highway.hitOffsetsMs.size(), 1u);
     EXPECT_NEAR(highway.hitOffsetsMs[0], 0.0f, 0.01f);
-    EXPECT_EQ(judgeStrum(highway, input, outcomes), kNoEffect);
+    EXPECT_EQ(judgeStrum(highway, input, outcomes), Judgement::NoEffect);
     EXPECT_EQ(highway.hitOffsetsMs.size(), 1u);
 }
 
@@ -154,7 +154,7 @@ TEST_F(HitOffsets, WithoutASpeedNothingIsKept)
     highway.unitsPerSecond = 0.0;
     place(0, depthAt(0.0), 0);
     hold({0});
-    ASSERT_EQ(judgeStrum(highway, input, outcomes), kHit);
+    ASSERT_EQ(judgeStrum(highway, input, outcomes), Judgement::Hit);
     EXPECT_TRUE(highway.hitOffsetsMs.empty());
 }
 

@@ -30,7 +30,7 @@ TEST_F(MissPass, EachNoteOfAChordPassingUnhitIsJudgedAndHittingItCountsOnce)
     for (int fret : {0, 2, 4})
         place(fret, -300, 0);
     hold({0, 2, 4});
-    ASSERT_EQ(judgeStrum(highway, input, outcomes), kHit);
+    ASSERT_EQ(judgeStrum(highway, input, outcomes), Judgement::Hit);
     recordHit(highway.score);
     EXPECT_EQ(int{highway.score.judged}, 1);
     EXPECT_EQ(int{highway.score.hits}, 1);

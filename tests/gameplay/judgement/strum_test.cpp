@@ -20,7 +20,7 @@ struct StrumCase {
     const char* what;
     std::vector<NoteSpec> notes;
     std::vector<int> held;
-    int result;
+    Judgement result;
     std::vector<int> sustained; // frets holding a note after the strum
 };
 
@@ -51,25 +51,25 @@ TEST_P(JudgeStrum, DecidesFromHeldFretsAndTheNearestChord)
 INSTANTIATE_TEST_SUITE_P(
     Cases, JudgeStrum,
     ::testing::Values(
-        StrumCase{"no fret held", {{0, -300, 0}}, {}, kMiss, {}},
-        StrumCase{"single note on the line", {{2, -300, 0}}, {2}, kHit, {2}},
-        StrumCase{"green-red chord, both held", {{0, -303, 0}, {1, -303, 0}}, {0, 1}, kHit, {0, 1}},
-        StrumCase{"green-red chord, green only", {{0, -303, 0}, {1, -303, 0}}, {0}, kMiss, {}},
-        StrumCase{"an extra fret held", {{0, -300, 0}}, {0, 3}, kMiss, {}},
-        StrumCase{"note exactly a window before the line", {{1, -286, 0}}, {1}, kHit, {1}},
-        StrumCase{"note exactly a window past the line", {{1, -314, 0}}, {1}, kHit, {1}},
-        StrumCase{"note just outside the window", {{1, -285.5, 0}}, {1}, kMiss, {}},
-        StrumCase{"nothing in range at all", {{1, -100, 0}}, {1}, kMiss, {}},
-        StrumCase{"nearer note on another fret wins", {{0, -310, 0}, {3, -301, 1}}, {3}, kHit, {3}},
+        StrumCase{"no fret held", {{0, -300, 0}}, {}, Judgement::Miss, {}},
+        StrumCase{"single note on the line", {{2, -300, 0}}, {2}, Judgement::Hit, {2}},
+        StrumCase{"green-red chord, both held", {{0, -303, 0}, {1, -303, 0}}, {0, 1}, Judgement::Hit, {0, 1}},
+        StrumCase{"green-red chord, green only", {{0, -303, 0}, {1, -303, 0}}, {0}, Judgement::Miss, {}},
+        StrumCase{"an extra fret held", {{0, -300, 0}}, {0, 3}, Judgement::Miss, {}},
+        StrumCase{"note exactly a window before the line", {{1, -286, 0}}, {1}, Judgement::Hit, {1}},
+        StrumCase{"note exactly a window past the line", {{1, -314, 0}}, {1}, Judgement::Hit, {1}},
+        StrumCase{"note just outside the window", {{1, -285.5, 0}}, {1}, Judgement::Miss, {}},
+        StrumCase{"nothing in range at all", {{1, -100, 0}}, {1}, Judgement::Miss, {}},
+        StrumCase{"nearer note on another fret wins", {{0, -310, 0}, {3, -301, 1}}, {3}, Judgement::Hit, {3}},
         StrumCase{"chord partner out of the window is not needed",
                   {{0, -300, 0}, {1, -260, 0}},
                   {0},
-                  kHit,
+                  Judgement::Hit,
                   {0}},
         StrumCase{"chord partners at different distances: only the nearest counts",
                   {{0, -302, 0}, {1, -301, 0}},
                   {0, 1},
-                  kMiss,
+                  Judgement::Miss,
                   {}}),
     [](const ::testing::TestParamInfo<StrumCase>& info) {
         std::string name = info.param.what;
@@ -84,7 +84,7 @@ TEST_F(StrumJudgement, TieInTheSameLaneTakesTheEarlierNote)
     const int early = place(4, -307, 0);
     const int late = place(4, -293, 1);
     hold({4});
-    ASSERT_EQ(judgeStrum(highway, input, outcomes), kHit);
+    ASSERT_EQ(judgeStrum(highway, input, outcomes), Judgement::Hit);
     EXPECT_EQ(highway.held[4], early);
     EXPECT_EQ(at(4, late).status, NoteStatus::Pending);
     EXPECT_EQ(highway.nextChord, 1);
@@ -96,7 +96,7 @@ TEST_F(StrumJudgement, HitMarksTheChordResolvedAndExpectsTheNextChord)
     const int red = place(1, -298, 4);
     highway.nextChord = 4;
     hold({0, 1});
-    ASSERT_EQ(judgeStrum(highway, input, outcomes), kHit);
+    ASSERT_EQ(judgeStrum(highway, input, outcomes), Judgement::Hit);
     EXPECT_EQ(at(0, green).status, NoteStatus::Hit);
     EXPECT_EQ(at(1, red).status, NoteStatus::Hit);
     EXPECT_EQ(at(0, green).sustainMark, -299.0);
@@ -113,7 +113,7 @@ TEST_F(StrumJudgement, HittingChord12WhileChord10IsPendingGreysItAndBreaksTheStr
     highway.nextChord = 10;
     onStreak(25);
     hold({2});
-    ASSERT_EQ(judgeStrum(highway, input, outcomes), kHit);
+    ASSERT_EQ(judgeStrum(highway, input, outcomes), Judgement::Hit);
     EXPECT_EQ(at(0, 0).status, NoteStatus::Missed);
     EXPECT_EQ(at(1, 0).status, NoteStatus::Missed)
         << "every pending chord below the hit one is skipped";
@@ -136,7 +136,7 @@ TEST_F(StrumJudgement, StrumEndsEveryRunningSustain)
     at(0, 0).status = NoteStatus::Hit;
     highway.held[0] = 0;
     hold({3});
-    EXPECT_EQ(judgeStrum(highway, input, outcomes), kMiss);
+    EXPECT_EQ(judgeStrum(highway, input, outcomes), Judgement::Miss);
     EXPECT_EQ(highway.held[0], kNoNote);
     EXPECT_EQ(outcomes, (HighwayOutcomes{glowOff(0)}));
 }
@@ -146,7 +146,7 @@ TEST_F(StrumJudgement, HeldFretWithoutAnyNoteIsAMissEvenWithAChordInRange)
     place(0, -300, 0);
     place(1, -300, 0);
     hold({0, 1, 2});
-    EXPECT_EQ(judgeStrum(highway, input, outcomes), kMiss);
+    EXPECT_EQ(judgeStrum(highway, input, outcomes), Judgement::Miss);
     EXPECT_EQ(at(0, 0).status, NoteStatus::Pending);
     EXPECT_TRUE(outcomes.empty());
 }
@@ -156,7 +156,7 @@ TEST_F(StrumJudgement, WindowScalesWithTheSpeedMultiplier)
     highway.hitWindow = 28.0f; // speed multiplier 2
     place(0, -272, 0);
     hold({0});
-    EXPECT_EQ(judgeStrum(highway, input, outcomes), kHit);
+    EXPECT_EQ(judgeStrum(highway, input, outcomes), Judgement::Hit);
 }
 
 TEST_F(StrumJudgement, ResolvedNotesAreNoCandidatesButAFretHitHammerOnIs)
