@@ -1,4 +1,4 @@
-#include "highway_fixture.h"
+#include "judgement_fixture.h"
 
 namespace fbz
 {

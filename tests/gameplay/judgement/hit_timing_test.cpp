@@ -1,6 +1,6 @@
 #include "gameplay/highway_geometry.h"
 #include "gameplay/hit_timing.h"
-#include "highway_fixture.h"
+#include "judgement_fixture.h"
 
 #include <cmath>
 #include <limits>
