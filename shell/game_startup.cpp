@@ -56,7 +56,7 @@ void forgetInGameReceiverAndSettings(Game& game)
 
 sound::Result initSoundSystem(Game& game)
 {
-    return game.soundSystem->init(sound::kDefaultChannels, sound::kInitStreamFromUpdate, nullptr);
+    return game.soundSystem->init(sound::kDefaultChannels, sound::kInitStreamFromUpdate);
 }
 
 // Without a device the songs still play, silently and in time, rather than ending at once;

@@ -44,7 +44,7 @@ void songClock(benchmark::State& state)
         return;
     }
     fbz::sound::System system;
-    if (system.init(fbz::sound::kDefaultChannels, fbz::sound::kInitStreamFromUpdate, nullptr) !=
+    if (system.init(fbz::sound::kDefaultChannels, fbz::sound::kInitStreamFromUpdate) !=
         fbz::sound::kResultOk) {
         state.SkipWithError("no audio device");
         return;
@@ -54,7 +54,7 @@ void songClock(benchmark::State& state)
     double largestDrift = 0;
     for (auto _ : state) {
         fbz::sound::Sound* song = nullptr;
-        system.createStream(path.c_str(), fbz::sound::kModeStream, nullptr, &song);
+        system.createStream(path.c_str(), fbz::sound::kModeStream, &song);
         fbz::sound::Channel channel;
         system.playSound(fbz::sound::kChannelReuse, song, false, &channel);
         system.update();

@@ -25,7 +25,7 @@ void updateFourStreams(benchmark::State& state)
         }
     }
     fbz::sound::System system;
-    if (system.init(fbz::sound::kDefaultChannels, fbz::sound::kInitStreamFromUpdate, nullptr) !=
+    if (system.init(fbz::sound::kDefaultChannels, fbz::sound::kInitStreamFromUpdate) !=
         fbz::sound::kResultOk) {
         state.SkipWithError("no audio device");
         return;
@@ -33,7 +33,7 @@ void updateFourStreams(benchmark::State& state)
     for (const std::string& path : paths) {
         fbz::sound::Sound* stem = nullptr;
         fbz::sound::Channel channel;
-        system.createStream(path.c_str(), fbz::sound::kModeStream, nullptr, &stem);
+        system.createStream(path.c_str(), fbz::sound::kModeStream, &stem);
         system.playSound(fbz::sound::kChannelReuse, stem, false, &channel);
     }
     for (auto _ : state) {

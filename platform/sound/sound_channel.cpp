@@ -274,17 +274,6 @@ Result Channel::setVolume(float volume)
     return kResultOk;
 }
 
-Result Channel::getVolume(float* volume) const
-{
-    if (!volume)
-        return kResultBadParameter;
-    ChannelSlot* slot = system_ ? system_->impl_->slotFor(*this) : nullptr;
-    if (!slot)
-        return kResultInvalidHandle;
-    *volume = slot->volume;
-    return kResultOk;
-}
-
 Result Channel::isPlaying(bool* playing) const
 {
     if (!playing)
@@ -377,18 +366,6 @@ Result Channel::setPaused(bool paused)
         slot->clock.start(nowMs(), slot->clock.position(), impl.latencyMs(*slot));
     }
     slot->paused = paused;
-    return kResultOk;
-}
-
-Result Channel::getPaused(bool* paused) const
-{
-    if (!paused)
-        return kResultBadParameter;
-    *paused = false;
-    ChannelSlot* slot = system_ ? system_->impl_->slotFor(*this) : nullptr;
-    if (!slot)
-        return kResultInvalidHandle;
-    *paused = slot->paused;
     return kResultOk;
 }
 

@@ -24,8 +24,8 @@ bool SoundStream::open(const char* path, bool asStream)
 {
     stop();
     loaded = false;
-    return took(asStream ? system->createStream(path, sound::kModeStream, nullptr, &sound)
-                         : system->createSound(path, sound::kModeSample, nullptr, &sound));
+    return took(asStream ? system->createStream(path, sound::kModeStream, &sound)
+                         : system->createSound(path, sound::kModeSample, &sound));
 }
 
 bool SoundStream::openStretched(const char* path, double startSeconds, double lengthSeconds,

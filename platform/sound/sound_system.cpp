@@ -122,14 +122,6 @@ Result SoundGroup::setVolume(float volume)
     return kResultOk;
 }
 
-Result SoundGroup::getVolume(float* volume) const
-{
-    if (!volume)
-        return kResultBadParameter;
-    *volume = system_->impl_->masterVolume;
-    return kResultOk;
-}
-
 void System::Impl::makeCurrent() const
 {
     if (context && alcGetCurrentContext() != context)
@@ -141,14 +133,6 @@ System::System() : impl_(std::make_unique<Impl>(this)) {}
 System::~System()
 {
     close();
-}
-
-Result System::getNumDrivers(int* drivers) const
-{
-    if (!drivers)
-        return kResultBadParameter;
-    *drivers = static_cast<int>(deviceNames().size());
-    return kResultOk;
 }
 
 Result System::getDriverCaps(int driver, unsigned* caps, SpeakerMode* speakerMode) const
@@ -230,10 +214,9 @@ Result System::Impl::openOutput(int maxChannels)
     return kResultOk;
 }
 
-Result System::init(int maxChannels, unsigned flags, void* extraDriverData)
+Result System::init(int maxChannels, unsigned flags)
 {
     // Streams are always fed from update(): the flag that asks for it is the only one known.
-    (void)extraDriverData;
     if (impl_->initialized)
         return kResultInitialized;
     if (maxChannels < 1 || maxChannels > kMaxChannels || (flags & ~kInitStreamFromUpdate) != 0)
@@ -338,13 +321,11 @@ Result System::update()
     return kResultOk;
 }
 
-Result System::createSound(const char* path, unsigned mode, const void* exinfo, Sound** sound)
+Result System::createSound(const char* path, unsigned mode, Sound** sound)
 {
     if (!sound)
         return kResultBadParameter;
     *sound = nullptr;
-    if (exinfo)
-        return kResultBadParameter;
     if (!impl_->initialized)
         return kResultUninitialized;
     impl_->makeCurrent();
@@ -376,9 +357,9 @@ Result System::createSound(const char* path, unsigned mode, const void* exinfo, 
     return kResultOk;
 }
 
-Result System::createStream(const char* path, unsigned mode, const void* exinfo, Sound** sound)
+Result System::createStream(const char* path, unsigned mode, Sound** sound)
 {
-    return createSound(path, (mode & ~kModeCreateSample) | kModeCreateStream, exinfo, sound);
+    return createSound(path, (mode & ~kModeCreateSample) | kModeCreateStream, sound);
 }
 
 Result System::createStretchedStream(const char* path, double startSeconds, double lengthSeconds,

@@ -71,7 +71,6 @@ class Channel
 
     // volume 0.0 (silent) to 1.0 (full, the default of every play); values outside are clamped.
     Result setVolume(float volume);
-    Result getVolume(float* volume) const;
     Result isPlaying(bool* playing) const;
     // The position of the sample being heard, smooth to about a millisecond and never going
     // backwards while the sound plays.
@@ -84,7 +83,6 @@ class Channel
     Result setPosition(unsigned position, TimeUnit unit);
     // A channel started paused (playSound) begins playing when unpaused.
     Result setPaused(bool paused);
-    Result getPaused(bool* paused) const;
     Result stop();
 
     friend bool operator==(const Channel& a, const Channel& b)
@@ -129,7 +127,6 @@ class SoundGroup
 {
   public:
     Result setVolume(float volume);
-    Result getVolume(float* volume) const;
 
   private:
     friend class System;
@@ -145,7 +142,6 @@ class System
     System(const System&) = delete;
     System& operator=(const System&) = delete;
 
-    Result getNumDrivers(int* drivers) const;
     // Capabilities and speaker mode of output driver `driver` (0 is the default device).
     // Either output may be null.
     Result getDriverCaps(int driver, unsigned* caps, SpeakerMode* speakerMode) const;
@@ -156,8 +152,8 @@ class System
     // Before init only; kOutputAutoDetect unless set.
     Result setOutput(OutputType output);
     Result getOutput(OutputType* output) const;
-    // Opens the output with `maxChannels` channels. `extraDriverData` is unused.
-    Result init(int maxChannels, unsigned flags, void* extraDriverData);
+    // Opens the output with `maxChannels` channels.
+    Result init(int maxChannels, unsigned flags);
     // Why the last init could not open the output device, in the words of the audio library
     // where it gave any; empty after a successful init.
     const char* outputError() const;
@@ -166,9 +162,9 @@ class System
     // Stops everything, frees all sounds and closes the device; init may be called again.
     Result close();
 
-    // `exinfo` is not supported and must be null. On failure *sound is null.
-    Result createSound(const char* path, unsigned mode, const void* exinfo, Sound** sound);
-    Result createStream(const char* path, unsigned mode, const void* exinfo, Sound** sound);
+    // On failure *sound is null.
+    Result createSound(const char* path, unsigned mode, Sound** sound);
+    Result createStream(const char* path, unsigned mode, Sound** sound);
     // A stream of the piece [startSeconds, startSeconds + lengthSeconds) of the file at
     // `path`, played at `speed` (0.1 to 1.0) with its pitch kept: it lasts lengthSeconds /
     // speed, and its position runs in the stretched time. Silence stands in for what lies

@@ -18,8 +18,7 @@ using irr::video::SColor;
 TEST_F(DataDirTest, FailSoundsStopAtTheFirstMissingNumber)
 {
     sound::System system;
-    ASSERT_EQ(system.init(sound::kDefaultChannels, sound::kInitStreamFromUpdate, nullptr),
-              sound::kResultOk);
+    ASSERT_EQ(system.init(sound::kDefaultChannels, sound::kInitStreamFromUpdate), sound::kResultOk);
     struct Case {
         std::vector<int> present;
         std::size_t loaded;

@@ -116,8 +116,8 @@ PlayHarness::PlayHarness(irr::video::E_DRIVER_TYPE driverType, irr::u32 width, i
     screen.font = screen.guiEnvironment->getBuiltInFont();
     screen.theme = &theme;
     screen.errorVolume = 0.3f;
-    soundReady_ = soundSystem.init(sound::kDefaultChannels, sound::kInitStreamFromUpdate,
-                                   nullptr) == sound::kResultOk;
+    soundReady_ =
+        soundSystem.init(sound::kDefaultChannels, sound::kInitStreamFromUpdate) == sound::kResultOk;
     screen.soundSystem = &soundSystem;
     scriptReceiver_ = std::make_unique<ScriptReceiver>(*this);
 }

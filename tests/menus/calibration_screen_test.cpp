@@ -47,7 +47,7 @@ class CalibrationScreenTest : public MainMenuTest
         ASSERT_NE(source, nullptr);
         // The menu loads the click track from the game folder's data/, as the game does.
         ASSERT_EQ(symlink((std::string(source) + "/data").c_str(), "data"), 0);
-        ASSERT_EQ(system.init(sound::kDefaultChannels, sound::kInitStreamFromUpdate, nullptr),
+        ASSERT_EQ(system.init(sound::kDefaultChannels, sound::kInitStreamFromUpdate),
                   sound::kResultOk);
         soundSystem = &system;
         settings.audioDelayMs = kOldAudioDelay;

@@ -17,7 +17,7 @@ const OggTone kStemTone{4.0};
 void Chooser::SetUp()
 {
     originalDirectory = std::filesystem::current_path();
-    ASSERT_EQ(soundSystem.init(sound::kDefaultChannels, sound::kInitStreamFromUpdate, nullptr),
+    ASSERT_EQ(soundSystem.init(sound::kDefaultChannels, sound::kInitStreamFromUpdate),
               sound::kResultOk);
     irr::SIrrlichtCreationParameters parameters;
     parameters.DriverType = irr::video::EDT_NULL;

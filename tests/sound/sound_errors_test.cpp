@@ -72,8 +72,8 @@ TEST_P(BadFile, IsRefusedInBothModesWithoutASound)
         SCOPED_TRACE(asStream ? "stream" : "sample");
         sound::Sound* sound = reinterpret_cast<sound::Sound*>(&system);
         const sound::Result result =
-            asStream ? system.createStream(path.c_str(), sound::kModeStream, nullptr, &sound)
-                     : system.createSound(path.c_str(), sound::kModeSample, nullptr, &sound);
+            asStream ? system.createStream(path.c_str(), sound::kModeStream, &sound)
+                     : system.createSound(path.c_str(), sound::kModeSample, &sound);
         EXPECT_EQ(sound, nullptr);
         EXPECT_NE(result, sound::kResultOk);
         EXPECT_EQ(result == sound::kResultFileNotFound, c.notFound) << result;
@@ -106,40 +106,32 @@ TEST(SoundSystemCalls, WrongUseIsAnsweredWithACode)
 {
     sound::System system;
     sound::Sound* sound = nullptr;
-    EXPECT_EQ(system.createSound("x.ogg", sound::kModeSample, nullptr, &sound),
-              sound::kResultUninitialized);
+    EXPECT_EQ(system.createSound("x.ogg", sound::kModeSample, &sound), sound::kResultUninitialized);
     EXPECT_EQ(system.update(), sound::kResultUninitialized);
-    EXPECT_EQ(system.init(0, sound::kInitStreamFromUpdate, nullptr), sound::kResultBadParameter);
-    EXPECT_EQ(system.init(32, 0x8000, nullptr), sound::kResultBadParameter);
+    EXPECT_EQ(system.init(0, sound::kInitStreamFromUpdate), sound::kResultBadParameter);
+    EXPECT_EQ(system.init(32, 0x8000), sound::kResultBadParameter);
 
-    int drivers = 0;
-    ASSERT_EQ(system.getNumDrivers(&drivers), sound::kResultOk);
-    ASSERT_GE(drivers, 1);
     unsigned caps = 1;
     sound::SpeakerMode mode = sound::kSpeakerModeRaw;
     ASSERT_EQ(system.getDriverCaps(0, &caps, &mode), sound::kResultOk);
     EXPECT_EQ(mode, sound::kSpeakerModeStereo);
-    EXPECT_EQ(system.getDriverCaps(drivers, &caps, &mode), sound::kResultBadParameter);
+    EXPECT_EQ(system.getDriverCaps(-1, &caps, &mode), sound::kResultBadParameter);
     EXPECT_EQ(system.setSpeakerMode(mode), sound::kResultOk);
     EXPECT_EQ(system.setOutput(static_cast<sound::OutputType>(7)), sound::kResultBadParameter);
     sound::OutputType output = sound::kOutputNoSound;
     ASSERT_EQ(system.getOutput(&output), sound::kResultOk);
     EXPECT_EQ(output, sound::kOutputAutoDetect);
 
-    ASSERT_EQ(system.init(32, sound::kInitStreamFromUpdate, nullptr), sound::kResultOk);
+    ASSERT_EQ(system.init(32, sound::kInitStreamFromUpdate), sound::kResultOk);
     EXPECT_STREQ(system.outputError(), "");
-    EXPECT_EQ(system.init(32, sound::kInitStreamFromUpdate, nullptr), sound::kResultInitialized);
+    EXPECT_EQ(system.init(32, sound::kInitStreamFromUpdate), sound::kResultInitialized);
     EXPECT_EQ(system.setSpeakerMode(sound::kSpeakerMode5Point1), sound::kResultInitialized);
     EXPECT_EQ(system.setOutput(sound::kOutputNoSound), sound::kResultInitialized);
 
     TempDir dir;
     ASSERT_TRUE(writeOgg(dir.file("a.ogg"), {0.5}));
-    ASSERT_EQ(system.createSound(dir.file("a.ogg").c_str(), sound::kModeSample, nullptr, &sound),
+    ASSERT_EQ(system.createSound(dir.file("a.ogg").c_str(), sound::kModeSample, &sound),
               sound::kResultOk);
-    const int extraInfo = 0;
-    sound::Sound* other = nullptr;
-    EXPECT_EQ(system.createSound(dir.file("a.ogg").c_str(), sound::kModeSample, &extraInfo, &other),
-              sound::kResultBadParameter);
     sound::Channel channel;
     EXPECT_EQ(system.playSound(-3, sound, false, &channel), sound::kResultBadParameter);
     EXPECT_EQ(system.playSound(sound::kDefaultChannels, sound, false, &channel),

@@ -22,7 +22,7 @@ class SoundSystemTest : public testing::Test
     void SetUp() override
     {
         ASSERT_EQ(system.setOutput(output), sound::kResultOk);
-        ASSERT_EQ(system.init(sound::kDefaultChannels, sound::kInitStreamFromUpdate, nullptr),
+        ASSERT_EQ(system.init(sound::kDefaultChannels, sound::kInitStreamFromUpdate),
                   sound::kResultOk);
     }
 
@@ -38,8 +38,8 @@ class SoundSystemTest : public testing::Test
     {
         sound::Sound* sound = nullptr;
         const sound::Result result =
-            asStream ? system.createStream(path.c_str(), sound::kModeStream, nullptr, &sound)
-                     : system.createSound(path.c_str(), sound::kModeSample, nullptr, &sound);
+            asStream ? system.createStream(path.c_str(), sound::kModeStream, &sound)
+                     : system.createSound(path.c_str(), sound::kModeSample, &sound);
         EXPECT_EQ(result, sound::kResultOk) << path;
         return sound;
     }

@@ -259,10 +259,10 @@ TEST(SoundChannels, AllChannelsBusyIsAnErrorUntilOneIsFree)
 {
     TempDir dir;
     sound::System system;
-    ASSERT_EQ(system.init(2, sound::kInitStreamFromUpdate, nullptr), sound::kResultOk);
+    ASSERT_EQ(system.init(2, sound::kInitStreamFromUpdate), sound::kResultOk);
     ASSERT_TRUE(writeOgg(dir.file("a.ogg"), {2.0}));
     sound::Sound* tone = nullptr;
-    ASSERT_EQ(system.createSound(dir.file("a.ogg").c_str(), sound::kModeSample, nullptr, &tone),
+    ASSERT_EQ(system.createSound(dir.file("a.ogg").c_str(), sound::kModeSample, &tone),
               sound::kResultOk);
     sound::Channel a, b, c;
     ASSERT_EQ(system.playSound(sound::kChannelFree, tone, false, &a), sound::kResultOk);

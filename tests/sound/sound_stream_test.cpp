@@ -22,7 +22,7 @@ class SoundStreamTest : public testing::Test
   protected:
     void SetUp() override
     {
-        ASSERT_EQ(system.init(sound::kDefaultChannels, sound::kInitStreamFromUpdate, nullptr),
+        ASSERT_EQ(system.init(sound::kDefaultChannels, sound::kInitStreamFromUpdate),
                   sound::kResultOk);
         ASSERT_TRUE(test::writeOgg(dir.file("guitar.ogg"), {2.0, 2, 44100}));
     }
@@ -112,7 +112,7 @@ TEST_F(SoundStreamTest, StreamsAndWholeSoundsPlayAndReuseTheirChannel)
 TEST_F(SoundStreamTest, AFailedPlayIsReported)
 {
     sound::System small;
-    ASSERT_EQ(small.init(1, sound::kInitStreamFromUpdate, nullptr), sound::kResultOk);
+    ASSERT_EQ(small.init(1, sound::kInitStreamFromUpdate), sound::kResultOk);
     SoundStream first(small);
     SoundStream second(small);
     ASSERT_TRUE(first.open(dir.file("guitar.ogg").c_str(), true));

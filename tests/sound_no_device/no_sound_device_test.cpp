@@ -19,11 +19,11 @@ TEST(NoSoundDevice, InitFailsWithTheReasonAndLeavesNothingOpen)
 {
     ASSERT_NE(std::getenv("ALSOFT_DRIVERS"), nullptr);
     sound::System system;
-    EXPECT_EQ(system.init(sound::kDefaultChannels, sound::kInitStreamFromUpdate, nullptr),
+    EXPECT_EQ(system.init(sound::kDefaultChannels, sound::kInitStreamFromUpdate),
               sound::kResultOutputInit);
     EXPECT_STRNE(system.outputError(), "") << "the reason is kept for the player";
     sound::Sound* sound = nullptr;
-    EXPECT_EQ(system.createStream("song.ogg", sound::kModeStream, nullptr, &sound),
+    EXPECT_EQ(system.createStream("song.ogg", sound::kModeStream, &sound),
               sound::kResultUninitialized);
     EXPECT_EQ(system.update(), sound::kResultUninitialized);
 }
@@ -34,16 +34,14 @@ TEST(NoSoundDevice, TheSilentOutputThenPlaysAStreamToItsEndInRealTime)
     const std::string path = dir.file("guitar.ogg");
     ASSERT_TRUE(writeOgg(path, {1.5}));
     sound::System system;
-    ASSERT_EQ(system.init(sound::kDefaultChannels, sound::kInitStreamFromUpdate, nullptr),
+    ASSERT_EQ(system.init(sound::kDefaultChannels, sound::kInitStreamFromUpdate),
               sound::kResultOutputInit);
     ASSERT_EQ(system.setOutput(sound::kOutputNoSound), sound::kResultOk);
-    ASSERT_EQ(system.init(sound::kDefaultChannels, sound::kInitStreamFromUpdate, nullptr),
-              sound::kResultOk);
+    ASSERT_EQ(system.init(sound::kDefaultChannels, sound::kInitStreamFromUpdate), sound::kResultOk);
     EXPECT_STREQ(system.outputError(), "");
 
     sound::Sound* stream = nullptr;
-    ASSERT_EQ(system.createStream(path.c_str(), sound::kModeStream, nullptr, &stream),
-              sound::kResultOk);
+    ASSERT_EQ(system.createStream(path.c_str(), sound::kModeStream, &stream), sound::kResultOk);
     sound::Channel channel;
     ASSERT_EQ(system.playSound(sound::kChannelReuse, stream, false, &channel), sound::kResultOk);
     const Clock::time_point start = Clock::now();
