@@ -1,6 +1,7 @@
 #include "platform/threads/auto_reset_event.h"
 
-namespace fbz {
+namespace fbz
+{
 
 void AutoResetEvent::signal()
 {
