@@ -44,6 +44,8 @@ std::wstring widenName(const char* name)
 {
     const std::size_t length = std::mbstowcs(nullptr, name, 0);
     if (length == static_cast<std::size_t>(-1)) {
+        // No space between "Error" and the number, on purpose: the line reads as it always
+        // has, so whoever looks for it in a player's output still finds it.
         std::cout << "Error" << errno << std::endl;
         // Keep what can be shown: each byte as its own code.
         std::wstring bytes;

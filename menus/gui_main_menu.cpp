@@ -92,6 +92,8 @@ irr::s32 nearestItem(irr::s32 index, irr::u32 count)
 
 bool GUIMainMenu::OnEvent(const irr::SEvent& event)
 {
+    // The bare "test" line is no leftover: it is the output's one sign that the joystick's
+    // events reach the menu, which is how a player checks a pad that does nothing.
     if (event.EventType == irr::EET_JOYSTICK_INPUT_EVENT)
         std::fputs("test\n", stdout);
     if (event.EventType != irr::EET_GUI_EVENT || event.GUIEvent.Caller == nullptr)

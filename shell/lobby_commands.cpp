@@ -49,6 +49,8 @@ void MainEventReceiver::sendChat()
 
 void MainEventReceiver::toggleReady()
 {
+    // Written on every press, connected or not, on purpose: the output shows that the ready
+    // key reached the lobby even when nothing is sent.
     std::puts("send ready");
     if (!clientConnected(match_))
         return;
