@@ -7,8 +7,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,12 +40,6 @@ std::string sourcePath(const std::string& relative)
 {
     const char* source = std::getenv("FBZ_SOURCE_DIR");
     return std::string(source != nullptr ? source : ".") + "/" + relative;
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::string linkTarget(const std::string& path)

@@ -28,7 +28,6 @@ class ScopedEnvironment
 };
 
 std::string sourcePath(const std::string& relative);
-std::string readFile(const std::string& path);
 // The target of a symbolic link, or "" when `path` is no link.
 std::string linkTarget(const std::string& path);
 bool isDirectory(const std::string& path);

@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 namespace fbz
 {
 namespace
@@ -19,23 +16,17 @@ using test::demoSongNames;
 // A sanitizer build renders the three songs in a few minutes on a busy machine.
 constexpr int kRenderMs = 15 * 60 * 1000;
 
-std::string contentsOf(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(DemoGenerator, RemakesTheCommittedSongsByteForByte)
 {
     test::TempDir folder;
     test::ChildProcess generator(test::builtProgram("tools/fbzsong/fbzsong"), {folder.path()},
                                  folder.file("output.txt"));
-    ASSERT_EQ(generator.waitForExit(kRenderMs), 0) << contentsOf(folder.file("output.txt"));
+    ASSERT_EQ(generator.waitForExit(kRenderMs), 0) << test::readFile(folder.file("output.txt"));
     for (const std::string& name : demoSongNames()) {
         for (const char* file :
              {"notes.mid", "song.ogg", "guitar.ogg", "rhythm.ogg", "drums.ogg"}) {
-            const std::string committed = contentsOf(demoSongFolder(name) + "/" + file);
-            const std::string made = contentsOf(folder.path() + "/" + name + "/" + file);
+            const std::string committed = test::readFile(demoSongFolder(name) + "/" + file);
+            const std::string made = test::readFile(folder.path() + "/" + name + "/" + file);
             EXPECT_TRUE(committed == made) << name << "/" << file << " differs";
         }
     }

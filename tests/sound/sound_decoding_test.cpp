@@ -3,19 +3,12 @@
 
 #include "tests/sound/sound_fixture.h"
 
-#include <fstream>
-#include <iterator>
+#include <ostream>
 
 namespace fbz::test
 {
 namespace
 {
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct ChainCase {
     const char* name;
@@ -38,7 +31,7 @@ TEST_P(ChainedFile, PlaysTheLinksThatKeepTheFirstLayout)
     const ChainCase c = GetParam();
     const std::string joined = dir.file("joined.ogg");
     ASSERT_TRUE(
-        writeFile(joined, readAll(ogg("a.ogg", c.first)) + readAll(ogg("b.ogg", c.second))));
+        writeFile(joined, readFile(ogg("a.ogg", c.first)) + readFile(ogg("b.ogg", c.second))));
 
     sound::Sound* whole = load(joined, false);
     ASSERT_NE(whole, nullptr);

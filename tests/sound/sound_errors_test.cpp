@@ -2,19 +2,12 @@
 
 #include "tests/sound/sound_fixture.h"
 
-#include <fstream>
-#include <iterator>
+#include <ostream>
 
 namespace fbz::test
 {
 namespace
 {
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct BadFileCase {
     const char* name;
@@ -47,7 +40,7 @@ const BadFileCase kBadFiles[] = {
     {"OggHeaderOnly",
      [](const TempDir& dir) {
          writeOgg(dir.file("whole.ogg"), {1.0});
-         writeFile(dir.file("cut.ogg"), readAll(dir.file("whole.ogg")).substr(0, 40));
+         writeFile(dir.file("cut.ogg"), readFile(dir.file("whole.ogg")).substr(0, 40));
          return dir.file("cut.ogg");
      },
      false},
@@ -88,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Files, BadFile, testing::ValuesIn(kBadFiles),
 TEST_F(SoundSystemTest, ACutOffFilePlaysWhatItHoldsAndEnds)
 {
     const std::string whole = ogg("whole.ogg", {2.0, 2, 44100});
-    const std::string bytes = readAll(whole);
+    const std::string bytes = readFile(whole);
     const std::string cut = dir.file("cut.ogg");
     ASSERT_TRUE(writeFile(cut, bytes.substr(0, bytes.size() / 2)));
     for (bool asStream : {true, false}) {

@@ -25,5 +25,7 @@ class TempDir
 
 // Writes `bytes` to `path`, replacing it; false when the file cannot be written.
 bool writeFile(const std::string& path, const std::string& bytes);
+// The whole file at `path`, byte for byte; "" when it cannot be read.
+std::string readFile(const std::string& path);
 
 } // namespace fbz::test
