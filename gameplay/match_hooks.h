@@ -1,7 +1,7 @@
 #pragma once
 
 #include "charts/frets.h"
-#include "gameplay/score_record.h"
+#include "net/score_record.h"
 
 #include <cstdint>
 

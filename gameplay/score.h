@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gameplay/score_record.h"
+#include "net/score_record.h"
 
 #include <array>
 #include <string>

@@ -3,8 +3,8 @@
 // player's end-of-song report as it arrives. A plain value that the play phase and the match
 // messages fill and the results screen shows.
 #include "gameplay/hit_timing.h"
-#include "gameplay/score_record.h"
 #include "gameplay/song_timeline.h"
+#include "net/score_record.h"
 
 #include <cstdint>
 #include <string>

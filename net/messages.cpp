@@ -85,7 +85,7 @@ void makeSongSelected(Message& out, std::uint32_t songId, std::string_view name,
     putI32(m + wire::kSongInstrument, instrument);
 }
 
-void makeScore(Message& out, MessageId id, const ScoreFields& score)
+void makeScore(Message& out, MessageId id, const ScoreRecord& score)
 {
     std::uint8_t* m = begin(out, id);
     putI32(m + wire::kScoreLevel, score.level);
@@ -111,9 +111,9 @@ void makeEmptyMessage(Message& out, MessageId id)
     begin(out, id);
 }
 
-ScoreFields readScore(const std::uint8_t* m)
+ScoreRecord readScore(const std::uint8_t* m)
 {
-    ScoreFields score;
+    ScoreRecord score;
     score.level = getI32(m + wire::kScoreLevel);
     score.streak = getI32(m + wire::kScoreStreak);
     score.bestStreak = getI32(m + wire::kScoreBestStreak);

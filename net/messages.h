@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/protocol.h"
+#include "net/score_record.h"
 
 #include <array>
 #include <cstdint>
@@ -19,16 +20,6 @@ struct Message {
     MessageId id() const { return static_cast<MessageId>(bytes[0]); }
     int size() const { return messageSize(bytes[0]); }
     const std::uint8_t* data() const { return bytes.data(); }
-};
-
-// The body of ScoreReport and EndOfSongReport: a player's score record in its packed form.
-struct ScoreFields {
-    std::int32_t level = 1;
-    std::int32_t streak = 0;
-    std::int32_t bestStreak = 0;
-    double score = 0.0;
-    std::int32_t hits = 0;
-    std::int32_t judged = 0;
 };
 
 struct VersionFields {
@@ -78,7 +69,7 @@ void makePlayerInfo(Message& out, std::string_view name, std::uint8_t clientId, 
                     bool hasSong, bool isLeader, std::int32_t instrument);
 void makeSongSelected(Message& out, std::uint32_t songId, std::string_view name,
                       std::int32_t difficulty, std::int32_t reserved, std::int32_t instrument);
-void makeScore(Message& out, MessageId id, const ScoreFields& score);
+void makeScore(Message& out, MessageId id, const ScoreRecord& score);
 // The one-value messages: the id byte followed by the value (Ready, FileCheck, WatchPlay,
 // CoopResult, FretEvent, PlayerLeft, LobbyLeader take a byte; Instrument and GameMode an i32;
 // StartGame, SynchStart and the reserved kinds nothing).
@@ -88,7 +79,7 @@ void makeEmptyMessage(Message& out, MessageId id);
 
 // Readers of a message that starts at `message` (its id byte) and holds at least
 // messageSize(id) bytes, as frame extraction guarantees.
-ScoreFields readScore(const std::uint8_t* message);
+ScoreRecord readScore(const std::uint8_t* message);
 VersionFields readVersion(const std::uint8_t* message);
 VersionReplyFields readVersionReply(const std::uint8_t* message);
 PlayerInfoFields readPlayerInfo(const std::uint8_t* message);

@@ -105,7 +105,7 @@ void Lobby::relayToOthers(LobbyMember& from, const Incoming&, LobbyEffects& effe
 
 void Lobby::endOfSong(LobbyMember& from, const Incoming& in, LobbyEffects& effects)
 {
-    const ScoreFields score = readScore(in.message);
+    const ScoreRecord score = readScore(in.message);
     std::ostringstream scored;
     scored << from.nameText() << " scored: " << score.score;
     effects.log.push_back({LogStream::Output, scored.str()});

@@ -3,7 +3,6 @@
 #include "shell/game.h"
 #include "shell/match_messages.h"
 #include "shell/match_state.h"
-#include "shell/score_message.h"
 
 #include "net/messages.h"
 
@@ -22,7 +21,9 @@ void ClientMatchHooks::handleReceivedMessages()
 
 void ClientMatchHooks::queueScoreReport(const ScoreRecord& record)
 {
-    sendToServer(game_.matchState, scoreMessage(MessageId::ScoreReport, record));
+    Message message;
+    makeScore(message, MessageId::ScoreReport, record);
+    sendToServer(game_.matchState, message);
 }
 
 void ClientMatchHooks::queueCoopResult(std::uint8_t value)

@@ -3,7 +3,7 @@
 // and what this machine has of a song, which those operations are given instead of reading
 // files themselves.
 #include "charts/chart.h"
-#include "gameplay/score_record.h"
+#include "net/score_record.h"
 #include "menus/chat_format.h"
 #include "net/messages.h"
 

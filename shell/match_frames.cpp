@@ -1,7 +1,6 @@
 #include "shell/match_frames.h"
 
 #include "shell/lobby_choices.h"
-#include "shell/score_message.h"
 
 #include "gameplay/match_hooks.h"
 #include "persistence/code_page_text.h"
@@ -40,7 +39,7 @@ void onScoreReport(const Received& in, MatchState&, MatchEffects& effects)
 {
     ScoreUpdate update;
     update.player = in.sender;
-    readScoreRecord(in.message, update.record);
+    update.record = readScore(in.message);
     effects.otherStemAudible = update.record.streak > 0;
     effects.score = update;
     effects.lobbyTouched = false;
@@ -48,18 +47,18 @@ void onScoreReport(const Received& in, MatchState&, MatchEffects& effects)
 
 void onEndOfSongReport(const Received& in, MatchState& state, MatchEffects& effects)
 {
-    const ScoreFields fields = readScore(in.message);
+    const ScoreRecord record = readScore(in.message);
     const std::wstring name = nameOf(state, in.sender);
     addChat(
         effects, L"%ls: Score: %d Accuracy: %f",
-        {name.c_str(), truncatedScore(fields.score), accuracyPercent(fields.hits, fields.judged)});
+        {name.c_str(), truncatedScore(record.score), accuracyPercent(record.hits, record.judged)});
     // The server's own id sends notices, never results.
     if (in.sender == kServerId)
         return;
     ReportedResult result;
     result.player = in.sender;
     result.name = name;
-    readScoreRecord(in.message, result.record);
+    result.record = record;
     effects.result = result;
 }
 

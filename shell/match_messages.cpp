@@ -37,11 +37,8 @@ Stage* otherStage(PlayScreen& screen, std::uint8_t id)
 void updateHighways(const MatchEffects& effects, PlayScreen& screen, SongState& song)
 {
     if (effects.score) {
-        if (Stage* stage = otherStage(screen, effects.score->player)) {
-            ScoreRecord record = effects.score->record;
-            record.kind = stage->highway.score.kind;
-            stage->highway.score = record;
-        }
+        if (Stage* stage = otherStage(screen, effects.score->player))
+            stage->highway.score = effects.score->record;
     }
     if (effects.otherStemAudible && song.cooperative && song.otherStem != nullptr)
         song.otherStem->setVolume(*effects.otherStemAudible ? kFullVolume : screen.errorVolume);

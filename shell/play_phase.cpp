@@ -5,7 +5,6 @@
 #include "shell/game.h"
 #include "shell/main_event_receiver.h"
 #include "shell/match_state.h"
-#include "shell/score_message.h"
 
 #include "charts/chart.h"
 #include "charts/section_markers.h"
@@ -17,7 +16,6 @@
 #include "gameplay/play_screen.h"
 #include "gameplay/play_setup.h"
 #include "gameplay/play_song.h"
-#include "gameplay/score_record.h"
 #include "gameplay/song_setup.h"
 #include "gameplay/song_state.h"
 #include "gameplay/stage.h"
@@ -28,6 +26,7 @@
 #include "menus/menu_command.h"
 #include "menus/song_results.h"
 #include "net/messages.h"
+#include "net/score_record.h"
 #include "persistence/code_page_text.h"
 #include "persistence/song_database.h"
 #include "platform/sound/sound_stream.h"
@@ -358,7 +357,9 @@ void reportResult(Game& game, const LoadedSong& setup, const ScoreRecord& result
     wchar_t line[kTextFieldSize + kNameFieldSize] = {};
     std::swprintf(line, sizeof(line) / sizeof(line[0]), L"%ls: Score: %d Accuracy: %f",
                   name.c_str(), score, accuracyPercent(result.hits, result.judged));
-    send(game, scoreMessage(MessageId::EndOfSongReport, result));
+    Message report;
+    makeScore(report, MessageId::EndOfSongReport, result);
+    send(game, report);
     // The line is shown as it is, never read as a format.
     lobby(game).addChatLine(L"%ls", {line});
     reportHitTiming(game.songResults);

@@ -259,7 +259,7 @@ TEST_F(MatchMessages, EndOfSongReportShowsTheTruncatedScoreAndTheAccuracy)
 {
     playerInfo(3, "Other", false, kGuitar);
     Message report;
-    ScoreFields fields;
+    ScoreRecord fields;
     fields.score = 812.5;
     fields.hits = 90;
     fields.judged = 120;
@@ -271,7 +271,7 @@ TEST_F(MatchMessages, EndOfSongReportShowsTheTruncatedScoreAndTheAccuracy)
 TEST_F(MatchMessages, EndOfSongReportWithoutJudgedNotesShowsZeroAccuracy)
 {
     Message report;
-    ScoreFields fields;
+    ScoreRecord fields;
     fields.score = 1e300;
     makeScore(report, MessageId::EndOfSongReport, fields);
     deliver(9, report);
@@ -292,7 +292,7 @@ TEST_F(MatchMessages, EndOfSongReportsReachTheSongsResultsAndLeaversAreNotWaited
     gone.id = 4;
     startSongResults(results, L"Song", 0, 0, true, false, {own, other, gone});
     Message report;
-    ScoreFields fields;
+    ScoreRecord fields;
     fields.score = 812.5;
     fields.hits = 90;
     fields.judged = 120;
@@ -334,7 +334,7 @@ TEST_F(MatchMessages, ScoreReportsDriveTheSendersHighway)
 {
     Stage& stage = harness.addOtherStage(3, kGuitar);
     Message report;
-    ScoreFields fields;
+    ScoreRecord fields;
     fields.level = 3;
     fields.streak = 12;
     fields.bestStreak = 20;
@@ -365,7 +365,7 @@ TEST_F(MatchMessages, InACooperativeSongTheOtherStemFollowsTheReportedStreak)
     harness.song.otherStem = &otherStem;
     harness.song.cooperative = 1;
     Message report;
-    ScoreFields fields;
+    ScoreRecord fields;
     fields.streak = 0;
     makeScore(report, MessageId::ScoreReport, fields);
     deliver(3, report);

@@ -90,7 +90,7 @@ TEST(Builders, SongSelectedLayout)
 TEST(Builders, ScoreIsLittleEndianFieldByField)
 {
     Message score;
-    ScoreFields fields;
+    ScoreRecord fields;
     fields.level = 4;
     fields.streak = 0x01020304;
     fields.bestStreak = 300;
@@ -106,7 +106,7 @@ TEST(Builders, ScoreIsLittleEndianFieldByField)
                        {13, {0, 0, 0, 0, 0, 0, 0xF8, 0x3F}},
                        {21, {9, 0, 0, 0}},
                        {25, {10, 0, 0, 0}}});
-    const ScoreFields back = readScore(score.data());
+    const ScoreRecord back = readScore(score.data());
     EXPECT_EQ(back.streak, fields.streak);
     EXPECT_EQ(back.score, 1.5);
     EXPECT_EQ(back.judged, 10);
