@@ -1,5 +1,7 @@
 #include "master/request_decoding.h"
 
+#include "net/master_protocol.h"
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -10,9 +12,6 @@ namespace fbz
 namespace
 {
 
-// The game sends the first 64 bytes of a server name; a longer one comes from no game
-// server, and is refused rather than cut.
-constexpr std::size_t kLongestSentName = 64;
 // Enough digits for 65535; a longer number text is out of range whatever its value.
 constexpr std::size_t kMostNumberDigits = 5;
 constexpr unsigned kHighestPort = 65535;
@@ -50,8 +49,8 @@ std::optional<unsigned> boundedNumber(std::string_view text, unsigned low, unsig
 
 // The fields of an add request in the order of the table below.
 enum Field { kName, kPort, kPlayers, kMaxPlayers, kVersion, kFieldCount };
-constexpr std::string_view kFieldKeys[kFieldCount] = {"name", "port", "players", "maxplayers",
-                                                      "version"};
+constexpr std::string_view kFieldKeys[kFieldCount] = {
+    kMasterNameKey, kMasterPortKey, kMasterPlayersKey, kMasterMaxPlayersKey, kMasterVersionKey};
 
 } // namespace
 
@@ -165,7 +164,9 @@ AddQueryError parseAddQuery(std::string_view query, AddRequest& request)
         if (!value)
             return AddQueryError::MissingField;
 
-    if (values[kName]->size() > kLongestSentName)
+    // A game server sends the first kMasterNameBytes of its name; a longer one comes from
+    // none, and is refused rather than cut.
+    if (values[kName]->size() > kMasterNameBytes)
         return AddQueryError::BadName;
     const auto port = boundedNumber(*values[kPort], 1, kHighestPort);
     if (!port)

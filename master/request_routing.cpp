@@ -1,5 +1,7 @@
 #include "master/request_routing.h"
 
+#include "net/master_protocol.h"
+
 namespace fbz
 {
 
@@ -58,17 +60,17 @@ MasterReply answerRequest(MasterService& service, const MasterRequest& request,
     if (request.method != "GET")
         return textReply(HttpStatus::kMethodNotAllowed, "only GET is served");
     const std::string_view path = targetPath(request.target);
-    if (path == "/")
+    if (path == kMasterRootPath)
         return {HttpStatus::kOk, kHtmlType,
                 std::make_shared<const std::string>(rootPage(service.size(), redirectHost))};
-    if (path == "/list2.php")
+    if (path == kMasterListPath)
         return {HttpStatus::kOk, kTextType, service.listBody(request.nowMs)};
-    if (path != "/add.php" && path != "/delete.php")
+    if (path != kMasterAddPath && path != kMasterDeletePath)
         return textReply(HttpStatus::kNotFound, "not found");
     // Entries are keyed by the IPv4 address the game shows and joins.
     if (!request.peerIsIpv4)
         return textReply(HttpStatus::kBadRequest, "only IPv4 servers can be listed");
-    if (path == "/add.php")
+    if (path == kMasterAddPath)
         return answerAdd(service, request);
     if (!service.removeAddress(request.peerAddress).kept)
         return textReply(HttpStatus::kServiceUnavailable, kNotSaved);

@@ -1,5 +1,7 @@
 #include "net/master_requests.h"
 
+#include "net/master_protocol.h"
+
 #include <cctype>
 
 #include <algorithm>
@@ -27,7 +29,7 @@ bool needsPercentEncoding(unsigned char byte)
     return byte < 0x20 || byte >= 0x7F || byte == '%' || byte == '&' || byte == '#' || byte == '?';
 }
 
-std::string hostRequest(const char* path, std::string_view host)
+std::string hostRequest(std::string_view path, std::string_view host)
 {
     std::string text = "GET ";
     text += path;
@@ -133,29 +135,36 @@ std::string encodeServerName(std::string_view name)
 
 std::string rootPageRequest(std::string_view host)
 {
-    return hostRequest("/", host);
+    return hostRequest(kMasterRootPath, host);
 }
 
 std::string addRequest(std::string_view encodedName, int port, int players, int maxPlayers,
                        float version, std::string_view host)
 {
-    char numbers[160];
-    std::snprintf(numbers, sizeof numbers, "&port=%d&players=%d&maxplayers=%d&version=%f", port,
-                  players, maxPlayers, static_cast<double>(version));
-    std::string path = "/add.php?name=";
-    path += encodedName;
-    path += numbers;
-    return hostRequest(path.c_str(), host);
+    std::string path(kMasterAddPath);
+    auto add = [&path](char separator, std::string_view key, std::string_view value) {
+        path += separator;
+        path += key;
+        path += '=';
+        path += value;
+    };
+    add('?', kMasterNameKey, encodedName);
+    add('&', kMasterPortKey, std::to_string(port));
+    add('&', kMasterPlayersKey, std::to_string(players));
+    add('&', kMasterMaxPlayersKey, std::to_string(maxPlayers));
+    // to_string writes a double as "%f" does: "0.900000".
+    add('&', kMasterVersionKey, std::to_string(static_cast<double>(version)));
+    return hostRequest(path, host);
 }
 
 std::string deleteRequest(std::string_view host)
 {
-    return hostRequest("/delete.php", host);
+    return hostRequest(kMasterDeletePath, host);
 }
 
 std::string listRequest(std::string_view host)
 {
-    return hostRequest("/list2.php", host);
+    return hostRequest(kMasterListPath, host);
 }
 
 bool endsRootPage(std::string_view page)

@@ -3,6 +3,8 @@
 // The texts the master server is sent and the reading of its replies. Pure functions over
 // plain data; MasterServerClient does the socket work around them.
 
+#include "net/master_protocol.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -12,12 +14,8 @@
 namespace fbz
 {
 
-// The master server is a plain web service on the HTTP port.
-constexpr int kMasterServerPort = 80;
 // Width of a master host text, terminator included.
 constexpr std::size_t kMasterHostSize = 1024;
-// Bytes of a server name that go into an add request.
-constexpr std::size_t kMasterNameBytes = 64;
 // Replies are read in pieces of this many bytes.
 constexpr std::size_t kMasterReadPiece = 128;
 // The answer to an add or delete request is read once, at most this many bytes.

@@ -1,5 +1,7 @@
 #include "net/master_server_client.h"
 
+#include "net/master_protocol.h"
+
 #include "platform/socket/socket_error.h"
 
 #include <algorithm>
