@@ -42,11 +42,11 @@ int main(int argc, char** argv)
     fbz::MasterOptions options;
     std::string error;
     if (!fbz::parseMasterOptions({argv + 1, argv + argc}, options, error)) {
-        std::fprintf(stderr, "fbzmaster: %s\n%s", error.c_str(), fbz::kMasterUsage);
+        std::fprintf(stderr, "fbzmaster: %s\n%s", error.c_str(), fbz::masterUsage().c_str());
         return kExitBadArguments;
     }
     if (options.help) {
-        std::fputs(fbz::kMasterUsage, stdout);
+        std::fputs(fbz::masterUsage().c_str(), stdout);
         return 0;
     }
 

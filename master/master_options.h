@@ -3,6 +3,7 @@
 // The command line of fbzmaster.
 
 #include "master/entry_store.h"
+#include "net/master_protocol.h"
 
 #include <cstdint>
 #include <string>
@@ -12,8 +13,8 @@ namespace fbz
 {
 
 struct MasterOptions {
-    std::uint32_t listenAddress = 0; // IPv4, host byte order; 0 is every address
-    std::uint16_t listenPort = 80;   // the game always connects to port 80
+    std::uint32_t listenAddress = 0;              // IPv4, host byte order; 0 is every address
+    std::uint16_t listenPort = kMasterServerPort; // where the game always connects
     std::string databasePath = "fbzmaster.db";
     // When set, the root page links to http://HOST/ and the game moves to that host.
     std::string redirectHost;
@@ -33,6 +34,7 @@ bool parseMasterOptions(const std::vector<std::string>& arguments, MasterOptions
 // A host name the root page may link to: letters, digits, '-', '.', '_', at most 253 bytes.
 bool isRedirectHost(const std::string& host);
 
-extern const char* const kMasterUsage;
+// The --help text: one line per option with its default.
+const std::string& masterUsage();
 
 } // namespace fbz
