@@ -1,5 +1,7 @@
 #include "dedicated/console_commands.h"
 
+#include "dedicated/start_parameters.h"
+
 #include "net/protocol.h"
 
 #include <algorithm>
@@ -49,14 +51,6 @@ constexpr CommandRow kCommands[] = {
     {"exit", CommandKind::Exit, Argument::None, "exit\t\t\t\tend program", nullptr},
 };
 
-const char* const kStartParameterHelp[] = {
-    "-onlylan\t\t\tdon't list server on internet server list",
-    "-maxplayers x\t\t\tset maximum number of players to x",
-    "-port x\t\t\t\tset server port to x",
-    "-name x\t\t\t\tset server name to x",
-    "-password x\t\t\tlet only players with password x join",
-};
-
 bool startsWith(std::string_view line, std::string_view word)
 {
     return line.substr(0, word.size()) == word;
@@ -89,7 +83,7 @@ void printHelp(const ConsoleCommand&, GameServer&, LogSink& log)
         log.write(LogStream::Output, row.help);
     log.write(LogStream::Output, "");
     log.write(LogStream::Output, "Start parameters:");
-    for (const char* line : kStartParameterHelp)
+    for (const char* line : startParameterHelp())
         log.write(LogStream::Output, line);
 }
 

@@ -32,4 +32,7 @@ constexpr char kPasswordVariable[] = "FBZDS_PASSWORD";
 StartParameters parseStartParameters(const std::vector<std::string>& arguments, LogSink& log,
                                      const char* environmentPassword = nullptr);
 
+// The console's help lines of the start parameters, in the order they are listed.
+std::vector<const char*> startParameterHelp();
+
 } // namespace fbz
