@@ -2,6 +2,8 @@
 
 #include "persistence/game_settings.h"
 
+#include "net/protocol.h"
+
 #include <cstdint>
 #include <iterator>
 #include <type_traits>
@@ -72,7 +74,7 @@ constexpr SettingField kFields[] = {
     text("net", "masterserver", FBZ_AT(masterServer), ""),
     number("net", "mode", K::Int, FBZ_AT(netMode), 0),
     flag("server", "onlylan", FBZ_AT(lanOnly), true),
-    number("server", "port", K::UInt, FBZ_AT(port), 50505),
+    number("server", "port", K::UInt, FBZ_AT(port), kDefaultPort),
     text("server", "servername", FBZ_AT(serverName), "FBZ Server"),
     number("server", "maxplayers", K::Int, FBZ_AT(maxPlayers), 4),
     binding("keys", "fret1", kKeys, 0, 112), // F1
