@@ -1,5 +1,7 @@
 #include "gameplay/action_input.h"
 
+#include "persistence/default_bindings.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,12 +10,10 @@
 namespace fbz
 {
 
+static_assert(kActionCount == kBindingCount, "one setting byte per action");
+
 namespace
 {
-
-constexpr std::uint8_t kDefaultKeys[kActionCount] = {0x70, 0x71, 0x72, 0x73,
-                                                     0x74, 0x0D, 0x10, 0x1B};
-constexpr std::uint8_t kDefaultButtons[kActionCount] = {0, 1, 2, 3, 4, 7, kNoJoystickBinding, 9};
 
 void goDown(ActionInput& input, int action, ActionChange& change)
 {
@@ -44,8 +44,8 @@ void goUp(ActionInput& input, int action, std::uint8_t sustainedFrets, ActionCha
 ActionInput::ActionInput()
 {
     std::memcpy(keyCode, kDefaultKeys, sizeof keyCode);
-    std::memcpy(joystickButton, kDefaultButtons, sizeof joystickButton);
-    std::memset(axisBinding, kNoAxisDirection, sizeof axisBinding);
+    std::memcpy(joystickButton, kDefaultJoystickKeys, sizeof joystickButton);
+    std::memcpy(axisBinding, kDefaultJoystickAxes, sizeof axisBinding);
 }
 
 void applyBindings(ActionInput& input, const std::uint8_t keys[kActionCount],

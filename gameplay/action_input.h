@@ -48,8 +48,8 @@ struct ActionInput {
     std::uint8_t axisBinding[kActionCount];
     bool axisDown[kActionCount] = {};
 
-    // Keys F1-F5, Return, Shift, Escape; joystick buttons 0-4, 7, 9 (strum 2 on no button;
-    // its default axis comes with the settings through applyBindings).
+    // The default bindings of a new config.xml. Strum 2's default is an axis, which only
+    // applyBindings takes up; until then it is on no button.
     ActionInput();
 };
 

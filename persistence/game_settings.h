@@ -1,5 +1,7 @@
 #pragma once
 
+#include "persistence/default_bindings.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -15,7 +17,6 @@ namespace fbz
 constexpr std::size_t kNameSize = 64;
 constexpr std::size_t kAddressSize = 16;
 constexpr std::size_t kPathSize = 1024;
-constexpr std::size_t kBindingCount = 8;
 // Range of the audio and video delays, milliseconds.
 constexpr std::int32_t kMinTimingDelayMs = -300;
 constexpr std::int32_t kMaxTimingDelayMs = 300;
@@ -60,12 +61,8 @@ struct GameSettings {
     std::uint8_t joystickAxes[kBindingCount];
 };
 
-// A j_keys value that binds no joystick button and no axis.
-constexpr std::uint8_t kNoJoystickBinding = 0x7F;
-
 // A joystick axis direction binding in one byte: the axis number times two, plus one for
-// the direction towards the axis's positive end.
-constexpr std::uint8_t kNoAxisDirection = 0xFF;
+// the direction towards the axis's positive end; kNoAxisDirection binds none.
 constexpr unsigned kMaxBoundAxis = 126;
 constexpr std::uint8_t axisDirection(unsigned axis, bool positive)
 {

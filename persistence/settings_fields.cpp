@@ -36,9 +36,10 @@ constexpr SettingField text(const char* element, const char* attribute, std::siz
     return {element, attribute, SettingKind::Text, offset, width, 0.0, value, writtenAbove};
 }
 constexpr SettingField binding(const char* element, const char* attribute, std::size_t offset,
-                               std::size_t index, int value)
+                               const std::uint8_t (&defaults)[kBindingCount], std::size_t index)
 {
-    return {element, attribute, SettingKind::Byte, offset + index, 1, double(value), nullptr, 0};
+    return {element, attribute, SettingKind::Byte, offset + index, 1, double(defaults[index]),
+            nullptr, 0};
 }
 
 constexpr SettingField axisBinding(const char* attribute, std::size_t index)
@@ -48,7 +49,7 @@ constexpr SettingField axisBinding(const char* attribute, std::size_t index)
             SettingKind::AxisDirection,
             kJoystickAxes + index,
             1,
-            double(kNoAxisDirection),
+            double(kDefaultJoystickAxes[index]),
             nullptr,
             0};
 }
@@ -77,20 +78,22 @@ constexpr SettingField kFields[] = {
     number("server", "port", K::UInt, FBZ_AT(port), kDefaultPort),
     text("server", "servername", FBZ_AT(serverName), "FBZ Server"),
     number("server", "maxplayers", K::Int, FBZ_AT(maxPlayers), 4),
-    binding("keys", "fret1", kKeys, 0, 112), // F1
-    binding("keys", "fret2", kKeys, 1, 113), binding("keys", "fret3", kKeys, 2, 114),
-    binding("keys", "fret4", kKeys, 3, 115), binding("keys", "fret5", kKeys, 4, 116), // F5
-    binding("keys", "strum1", kKeys, 5, 13),                                          // Return
-    binding("keys", "strum2", kKeys, 6, 16),                                          // Shift
-    binding("keys", "quit", kKeys, 7, 27),                                            // Escape
-    binding("j_keys", "fret1", kJoystickKeys, 0, 0),
-    binding("j_keys", "fret2", kJoystickKeys, 1, 1),
-    binding("j_keys", "fret3", kJoystickKeys, 2, 2),
-    binding("j_keys", "fret4", kJoystickKeys, 3, 3),
-    binding("j_keys", "fret5", kJoystickKeys, 4, 4),
-    binding("j_keys", "strum1", kJoystickKeys, 5, 7),
-    binding("j_keys", "strum2", kJoystickKeys, 6, 254), // axis 1
-    binding("j_keys", "quit", kJoystickKeys, 7, 9),
+    binding("keys", "fret1", kKeys, kDefaultKeys, 0),
+    binding("keys", "fret2", kKeys, kDefaultKeys, 1),
+    binding("keys", "fret3", kKeys, kDefaultKeys, 2),
+    binding("keys", "fret4", kKeys, kDefaultKeys, 3),
+    binding("keys", "fret5", kKeys, kDefaultKeys, 4),
+    binding("keys", "strum1", kKeys, kDefaultKeys, 5),
+    binding("keys", "strum2", kKeys, kDefaultKeys, 6),
+    binding("keys", "quit", kKeys, kDefaultKeys, 7),
+    binding("j_keys", "fret1", kJoystickKeys, kDefaultJoystickKeys, 0),
+    binding("j_keys", "fret2", kJoystickKeys, kDefaultJoystickKeys, 1),
+    binding("j_keys", "fret3", kJoystickKeys, kDefaultJoystickKeys, 2),
+    binding("j_keys", "fret4", kJoystickKeys, kDefaultJoystickKeys, 3),
+    binding("j_keys", "fret5", kJoystickKeys, kDefaultJoystickKeys, 4),
+    binding("j_keys", "strum1", kJoystickKeys, kDefaultJoystickKeys, 5),
+    binding("j_keys", "strum2", kJoystickKeys, kDefaultJoystickKeys, 6),
+    binding("j_keys", "quit", kJoystickKeys, kDefaultJoystickKeys, 7),
     // Files from before axis directions could be bound have no j_axes: none is bound then.
     axisBinding("fret1", 0), axisBinding("fret2", 1), axisBinding("fret3", 2),
     axisBinding("fret4", 3), axisBinding("fret5", 4), axisBinding("strum1", 5),
