@@ -310,8 +310,7 @@ void startResults(Game& game, const LoadedSong& setup)
                 continue;
             PlayerResult other;
             other.id = id;
-            for (const char* c = record.name; *c != '\0'; ++c)
-                other.name.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*c)));
+            other.name = wideName(record.name);
             other.instrument = record.instrument;
             players.push_back(other);
         }
