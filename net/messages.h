@@ -41,7 +41,7 @@ struct PlayerInfoFields {
     std::uint8_t ready = 0;
     std::uint8_t hasSong = 0;
     std::uint8_t isLeader = 0;
-    std::int32_t instrument = -1;
+    std::int32_t instrument = kUnchosenInstrument;
 };
 
 struct SongSelectedFields {

@@ -28,7 +28,7 @@ enum class MessageId : std::uint8_t {
     LobbyLeader = 14,  // u8 client id
     SongSelected = 15, // song id u32, name text 64, difficulty i32, reserved i32, instrument i32
     FileCheck = 16,    // u8: 1 has the song
-    Instrument = 17,   // i32: 0 guitar, 1 bass, -1 none
+    Instrument = 17,   // i32: 0 guitar, 1 bass, kUnchosenInstrument
     GameMode = 18,     // i32: 0 competitive, 1 cooperative
     StartGame = 19,    // no body
     SynchStart = 20,   // no body
@@ -185,6 +185,9 @@ constexpr float ProtocolVersion = 0.9f;
 constexpr std::uint32_t kProtocolVersionBits = 0x3F666666u;
 
 constexpr int kDefaultPort = 50505;
+
+// The instrument of PlayerInfo and Instrument for a player who has not chosen one.
+constexpr std::int32_t kUnchosenInstrument = -1;
 
 // Result byte of VersionReply.
 enum class LoginResult : std::uint8_t {

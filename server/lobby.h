@@ -30,7 +30,7 @@ struct LobbyMember {
     // The byte of the member's last WatchPlay: in-song frames reach it only when it is 1.
     std::uint8_t watchesPlay = 0;
     bool isLeader = false;
-    std::int32_t instrument = -1;
+    std::int32_t instrument = kUnchosenInstrument;
 
     std::string_view nameText() const;
 };
@@ -146,7 +146,7 @@ class Lobby
     std::int32_t difficulty_ = 0;
     // The reserved field of the last SongSelected, repeated to newcomers.
     std::int32_t reserved_ = 0;
-    std::int32_t lobbyInstrument_ = -1;
+    std::int32_t lobbyInstrument_ = kUnchosenInstrument;
     std::int32_t gameMode_ = 0;
     // Logged-in players only.
     std::uint8_t maxPlayers_;

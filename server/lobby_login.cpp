@@ -92,7 +92,7 @@ void Lobby::welcome(LobbyMember& newcomer, LobbyEffects& effects)
         leaderId_ = id;
         newcomer.isLeader = true;
         songId_ = 0;
-        lobbyInstrument_ = -1;
+        lobbyInstrument_ = kUnchosenInstrument;
         gameMode_ = 0;
         songInProgress_ = false;
     }

@@ -103,7 +103,7 @@ void Lobby::resetLobby()
     songInProgress_ = false;
     leaderId_ = 0;
     songId_ = 0;
-    lobbyInstrument_ = -1;
+    lobbyInstrument_ = kUnchosenInstrument;
     gameMode_ = 0;
 }
 

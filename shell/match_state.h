@@ -21,12 +21,14 @@ namespace fbz
 
 // The server's own id as a sender of notices.
 constexpr std::uint8_t kServerId = 0;
+// The lobby's "not chosen" is the one the wire carries.
+static_assert(kNoInstrument == kUnchosenInstrument, "one value for a player without instrument");
 
 struct PlayerRecord {
     char name[kNameFieldSize] = {}; // narrow, NUL-terminated: at most 63 bytes
     bool ready = false;
     bool hasSong = false;
-    std::int32_t instrument = kGuitar; // 0 guitar, 1 bass, -1 none
+    std::int32_t instrument = kGuitar; // kGuitar, kBass or kNoInstrument
 };
 
 // The leader's song as this machine has it.
