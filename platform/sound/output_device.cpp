@@ -14,6 +14,9 @@ namespace
 constexpr std::size_t kMaxReasonLength = 200;
 // OpenAL Soft marks its error lines so.
 constexpr const char* kErrorMark = "(EE) ";
+// The device names of OpenAL Soft's null and wave outputs.
+constexpr const char* kNullOutputName = "No Output";
+constexpr const char* kWaveOutputName = "Wave File Writer";
 
 // Standard error, caught in a temporary file from construction until caught() is called.
 class CaughtStandardError
@@ -108,6 +111,21 @@ ALCdevice* openDefaultDevice(std::string* why)
                    alcGetString(nullptr, error) + ")";
     }
     return device;
+}
+
+bool outputIsBuffered(ALCdevice* device)
+{
+    // The backend's own device name; the plain specifier names only the library.
+    const char* name = alcIsExtensionPresent(device, "ALC_ENUMERATE_ALL_EXT")
+                           ? alcGetString(device, ALC_ALL_DEVICES_SPECIFIER)
+                           : alcGetString(device, ALC_DEVICE_SPECIFIER);
+    if (name == nullptr)
+        return true;
+    for (const char* unbuffered : {kNullOutputName, kWaveOutputName}) {
+        if (std::strcmp(name, unbuffered) == 0)
+            return false;
+    }
+    return true;
 }
 
 ALCdevice* openSilentDevice()

@@ -2,6 +2,7 @@
 
 #include <AL/alext.h>
 #include <algorithm>
+#include <cmath>
 
 namespace fbz::sound
 {
@@ -97,6 +98,10 @@ void System::Impl::startPending()
     }
     if (sources.empty())
         return;
+    for (ChannelSlot& slot : channels) {
+        if (slot.pendingStart)
+            notePlayFrom(slot);
+    }
     alSourcePlayv(static_cast<ALsizei>(sources.size()), sources.data());
     const double now = nowMs();
     for (ChannelSlot& slot : channels) {
@@ -209,11 +214,12 @@ void System::Impl::service(ChannelSlot& slot)
     } else {
         // Ran dry before this update: go on where it stopped.
         ++underruns;
+        notePlayFrom(slot);
         alSourcePlay(slot.source);
     }
 }
 
-double System::Impl::devicePositionMs(const ChannelSlot& slot) const
+double System::Impl::devicePositionMs(const ChannelSlot& slot, double* now)
 {
     const SoundData& data = *slot.sound->data_;
     const ALint state = sourceState(slot.source);
@@ -227,36 +233,101 @@ double System::Impl::devicePositionMs(const ChannelSlot& slot) const
         }
         seconds = static_cast<double>(frames) / data.rate;
     } else {
-        if (getSourcedv) {
-            ALdouble offsetAndLatency[2] = {0, 0};
-            getSourcedv(slot.source, AL_SEC_OFFSET_LATENCY_SOFT, offsetAndLatency);
-            seconds = offsetAndLatency[0];
-            latency = offsetAndLatency[1];
-        } else {
-            ALfloat offset = 0;
-            alGetSourcef(slot.source, AL_SEC_OFFSET, &offset);
-            seconds = offset;
-        }
+        sourceOffset(slot, now, &seconds, &latency);
         if (data.stream)
             seconds += static_cast<double>(slot.playedFrames) / data.rate;
     }
     return std::max(0.0, (seconds - latency) * 1000.0);
 }
 
+void System::Impl::sourceOffset(const ChannelSlot& slot, double* now, double* seconds,
+                                double* latency)
+{
+    *latency = 0;
+    if (getDeviceClock) {
+        // The offset and the clock of the same update, and the time after both were read.
+        ALdouble offsetAndClock[2] = {0, 0};
+        getSourcedv(slot.source, AL_SEC_OFFSET_CLOCK_SOFT, offsetAndClock);
+        *now = nowMs();
+        const double clockMs = offsetAndClock[1] * 1000.0;
+        timeline.observe(*now, clockMs);
+        *seconds = offsetAndClock[0];
+        // Once an update has mixed the playing source (it has moved from where it was
+        // played from), it is heard as far beyond that update's offset as now is beyond the
+        // time the update was due.
+        const SoundData& data = *slot.sound->data_;
+        const double frames =
+            *seconds * data.rate + (data.stream ? static_cast<double>(slot.playedFrames) : 0.0);
+        if (frames > static_cast<double>(slot.playedFromFrames) &&
+            sourceState(slot.source) == AL_PLAYING)
+            *seconds += std::max(0.0, *now - timeline.wallOf(clockMs)) / 1000.0;
+    } else if (getSourcedv) {
+        ALdouble offsetAndLatency[2] = {0, 0};
+        getSourcedv(slot.source, AL_SEC_OFFSET_LATENCY_SOFT, offsetAndLatency);
+        *seconds = offsetAndLatency[0];
+        if (outputBuffered)
+            *latency = std::max(0.0, offsetAndLatency[1]);
+    } else {
+        ALfloat offset = 0;
+        alGetSourcef(slot.source, AL_SEC_OFFSET, &offset);
+        *seconds = offset;
+    }
+}
+
 double System::Impl::latencyMs(const ChannelSlot& slot) const
 {
-    if (!getSourcedv)
+    if (!getSourcedv || !outputBuffered)
         return 0;
     ALdouble offsetAndLatency[2] = {0, 0};
     getSourcedv(slot.source, AL_SEC_OFFSET_LATENCY_SOFT, offsetAndLatency);
     return std::max(0.0, offsetAndLatency[1] * 1000.0);
 }
 
+void System::Impl::readDeviceClock()
+{
+    if (!getDeviceClock)
+        return;
+    ALCint64SOFT nanoseconds = 0;
+    getDeviceClock(device, ALC_DEVICE_CLOCK_SOFT, 1, &nanoseconds);
+    // The time after the read: one taken before it could precede an update it shows.
+    timeline.observe(nowMs(), static_cast<double>(nanoseconds) / 1e6);
+}
+
+void System::Impl::notePlayFrom(ChannelSlot& slot)
+{
+    ALint offset = 0;
+    alGetSourcei(slot.source, AL_SAMPLE_OFFSET, &offset);
+    slot.playedFromFrames = offset + (slot.sound->data_->stream ? slot.playedFrames : 0);
+}
+
+void System::Impl::skipUnheard(ChannelSlot& slot, double shownMs)
+{
+    const SoundData& data = *slot.sound->data_;
+    // Not beyond the position shown: the clock takes a device position past it for the sound
+    // going on.
+    const auto frame = static_cast<std::int64_t>(std::floor(shownMs * data.rate / 1000.0));
+    std::int64_t offset = frame;
+    std::int64_t end = data.lengthFrames;
+    if (data.stream) {
+        // The source's offset counts from its first queued buffer.
+        offset -= slot.playedFrames;
+        end = 0;
+        for (std::int64_t queued : slot.queuedFrames)
+            end += queued;
+    }
+    ALint mixed = 0;
+    alGetSourcei(slot.source, AL_SAMPLE_OFFSET, &mixed);
+    if (offset > mixed && offset < end)
+        alSourcei(slot.source, AL_SAMPLE_OFFSET, static_cast<ALint>(offset));
+}
+
 double System::Impl::positionMs(ChannelSlot& slot)
 {
     if (slot.paused)
         return slot.clock.position();
-    double position = slot.clock.sample(nowMs(), devicePositionMs(slot));
+    double now = nowMs();
+    const double device = devicePositionMs(slot, &now);
+    double position = slot.clock.sample(now, device);
     const std::int64_t length = slot.sound->data_->lengthFrames;
     if (length > 0)
         position =
@@ -340,6 +411,7 @@ Result Channel::setPosition(unsigned position, TimeUnit unit)
     }
     const double ms = static_cast<double>(frame) * 1000.0 / data.rate;
     if (playing) {
+        impl.notePlayFrom(*slot);
         alSourcePlay(slot->source);
         slot->clock.start(nowMs(), ms, impl.latencyMs(*slot));
     } else {
@@ -359,9 +431,12 @@ Result Channel::setPaused(bool paused)
         return kResultOk;
     System::Impl& impl = *system_->impl_;
     if (paused) {
-        impl.positionMs(*slot);
+        const double shown = impl.positionMs(*slot);
         alSourcePause(slot->source);
+        if (!impl.outputBuffered)
+            impl.skipUnheard(*slot, shown);
     } else {
+        impl.notePlayFrom(*slot);
         alSourcePlay(slot->source);
         slot->clock.start(nowMs(), slot->clock.position(), impl.latencyMs(*slot));
     }

@@ -4,12 +4,14 @@
 // state of the channels, on OpenAL.
 
 #include "platform/sound/channel_clock.h"
+#include "platform/sound/device_timeline.h"
 #include "platform/sound/ogg_decoder.h"
 #include "platform/sound/sound_system.h"
 #include "platform/sound/stretched_source.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -65,6 +67,7 @@ struct ChannelSlot {
     std::int64_t primedQueued = 0;    // frames of the primed start already queued
     std::int64_t stretchedQueued = 0; // frames of a stretched stream already queued
     float volume = 1.0f;
+    std::int64_t playedFromFrames = 0; // where in its sound the source last began to play
     ChannelClock clock;
 
     bool active() const { return sound && !ended; }
@@ -81,6 +84,11 @@ constexpr int kSilentCatchUpMs = 2000;
 // Opens the machine's default output device. When it cannot be opened, *why receives the
 // reason: the library's own words from its log where it wrote any, else its error name.
 ALCdevice* openDefaultDevice(std::string* why);
+// Whether what the device mixes waits in a buffer before it is heard. OpenAL Soft's null and
+// wave outputs play each update the moment it is mixed, yet report as their latency the
+// library's guess for a device that keeps all but one of its updates queued (46 ms with its
+// defaults): a clock that subtracted it would run that far behind what they play.
+bool outputIsBuffered(ALCdevice* device);
 // A device of OpenAL Soft that mixes only when the system asks it to (runSilentOutput) and
 // plays to nowhere; null when the library cannot make one.
 ALCdevice* openSilentDevice();
@@ -109,6 +117,13 @@ struct System::Impl {
     SoundGroup masterGroup;
     // alGetSourcedvSOFT, when the device offers positions with their latency.
     void (*getSourcedv)(ALuint, ALenum, ALdouble*) = nullptr;
+    // The device holds mixed updates before they are heard; false for an output that plays
+    // what is mixed at once (see outputIsBuffered).
+    bool outputBuffered = true;
+    // alcGetInteger64vSOFT, for an output without a buffer whose mixing clock can be read:
+    // its timeline then tells how long ago the last update was due.
+    LPALCGETINTEGER64VSOFT getDeviceClock = nullptr;
+    DeviceTimeline timeline;
 
     explicit Impl(System* system) : masterGroup(system) {}
     void makeCurrent() const;
@@ -131,9 +146,22 @@ struct System::Impl {
     static bool exhausted(const ChannelSlot& slot);
     // Marks the slot ended when its sound played out; restarts a stream that ran dry.
     void service(ChannelSlot& slot);
-    // The device's position of the sample being heard, in ms.
-    double devicePositionMs(const ChannelSlot& slot) const;
+    // The device's position of the sample being heard, in ms, at wall time *now (moved to
+    // the time of the device's reading where it takes one).
+    double devicePositionMs(const ChannelSlot& slot, double* now);
     double latencyMs(const ChannelSlot& slot) const;
+    // The source's offset being heard, before the device's latency is taken off, and that
+    // latency (0 for an output without a buffer), in seconds; *now as for devicePositionMs.
+    void sourceOffset(const ChannelSlot& slot, double* now, double* seconds, double* latency);
+    // Reads the device's mixing clock into the timeline, where it can be read.
+    void readDeviceClock();
+    // Notes where the slot's source is about to be told to play from.
+    void notePlayFrom(ChannelSlot& slot);
+    // An output without a buffer stops a paused source at its last update, which may have
+    // been due before the position `shownMs` the channel last reported: the source is moved
+    // on to it, so that it goes on where the clock holds (the few milliseconds between, never
+    // heard, are left out) and the clock neither steps back nor runs ahead of the sound.
+    void skipUnheard(ChannelSlot& slot, double shownMs);
     // The smooth position of the channel's clock, in ms, at most the sound's length.
     double positionMs(ChannelSlot& slot);
 };

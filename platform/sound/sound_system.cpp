@@ -209,6 +209,7 @@ Result System::Impl::openOutput(int maxChannels)
                       alcGetString(device, alcGetError(device)) + ")";
         return kResultOutputInit;
     }
+    outputBuffered = silent || outputIsBuffered(device);
     silentStartMs = nowMs();
     silentFrames = 0;
     return kResultOk;
@@ -248,6 +249,11 @@ Result System::init(int maxChannels, unsigned flags)
     if (alIsExtensionPresent("AL_SOFT_source_latency"))
         impl.getSourcedv = reinterpret_cast<void (*)(ALuint, ALenum, ALdouble*)>(
             alGetProcAddress("alGetSourcedvSOFT"));
+    if (impl.getSourcedv && !impl.outputBuffered &&
+        alcIsExtensionPresent(impl.device, "ALC_SOFT_device_clock"))
+        impl.getDeviceClock = reinterpret_cast<LPALCGETINTEGER64VSOFT>(
+            alcGetProcAddress(impl.device, "alcGetInteger64vSOFT"));
+    impl.timeline = DeviceTimeline{};
     alListenerf(AL_GAIN, impl.masterVolume);
     impl.initialized = true;
     return kResultOk;
@@ -303,6 +309,7 @@ Result System::close()
     }
     impl.initialized = false;
     impl.getSourcedv = nullptr;
+    impl.getDeviceClock = nullptr;
     impl.outputError.clear();
     return kResultOk;
 }
@@ -313,6 +320,8 @@ Result System::update()
         return kResultUninitialized;
     impl_->makeCurrent();
     impl_->runSilentOutput();
+    // Read every frame, so the device's timeline is known before a sound starts.
+    impl_->readDeviceClock();
     impl_->startPending();
     for (ChannelSlot& slot : impl_->channels) {
         if (slot.active())

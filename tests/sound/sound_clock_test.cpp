@@ -2,6 +2,7 @@
 // a little late each time, as OpenAL Soft's mixer does.
 
 #include "platform/sound/channel_clock.h"
+#include "platform/sound/device_timeline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using fbz::sound::ChannelClock;
+using fbz::sound::DeviceTimeline;
 
 namespace
 {
@@ -175,5 +177,73 @@ TEST(ChannelClock, WallClockGoingBackDoesNotMoveItBack)
         position = clock.sample(t, std::floor(t / 20) * 20);
     EXPECT_GE(clock.sample(300, 300), position);
 }
+
+// The timeline of an output that plays each update at once: it is never earlier than the
+// truth (it is a bound), it comes close to it within the first seconds, the closer the more
+// often it is read, and it follows a mixing clock that runs slow or fast by 30 ppm.
+struct TimelineCase {
+    const char* name;
+    double rate;
+    double frameMs;     // read every frameMs
+    double toleranceMs; // how far behind the truth it may be after three seconds
+};
+
+void PrintTo(const TimelineCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class TimelineFollowsDevice : public testing::TestWithParam<TimelineCase>
+{
+};
+
+// OpenAL Soft's null and wave outputs wake every half update and mix each update that is
+// due: an update is done late by up to half its period, the lateness drifting from one
+// update to the next as the wake-ups do.
+struct SleepingMixer {
+    double periodMs;
+    double rate; // mixing clock time per wall time
+
+    // The mixing clock at wall time `t`: the end of the last update done by then.
+    double clockMs(double t) const
+    {
+        const double deviceTime = t * rate;
+        double updates = std::floor(deviceTime / periodMs);
+        if (updates >= 1 && deviceTime - updates * periodMs < lateness(updates))
+            updates -= 1;
+        return updates * periodMs;
+    }
+    double lateness(double update) const
+    {
+        constexpr double kDriftMs = 0.37;
+        return std::fmod(update * kDriftMs, periodMs / 2);
+    }
+};
+
+TEST_P(TimelineFollowsDevice, BoundsAndSoonMeetsTheTimeUpdatesAreDue)
+{
+    const TimelineCase c = GetParam();
+    const SleepingMixer mixer{1024 * 1000.0 / 44100, c.rate};
+    DeviceTimeline timeline;
+    for (double t = c.frameMs; t < 60000; t += c.frameMs) {
+        const double clock = mixer.clockMs(t);
+        timeline.observe(t, clock);
+        // The wall time the frames at `clock` were due.
+        const double due = clock / c.rate;
+        ASSERT_GE(timeline.wallOf(clock), due - 1e-6) << "at " << t;
+        if (t > 3000) {
+            ASSERT_LE(timeline.wallOf(clock), due + c.toleranceMs) << "at " << t;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, TimelineFollowsDevice,
+                         testing::Values(TimelineCase{"ReadEveryFrame", 1, 1000.0 / 60, 2},
+                                         TimelineCase{"ReadEveryMs", 1, 1, 0.75},
+                                         TimelineCase{"SlowClock", 1 - 30e-6, 1000.0 / 60, 2},
+                                         TimelineCase{"FastClock", 1 + 30e-6, 1000.0 / 60, 2}),
+                         [](const testing::TestParamInfo<TimelineCase>& info) {
+                             return info.param.name;
+                         });
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "tests/support/al_probe.h"
 
 #include <AL/al.h>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -76,7 +77,12 @@ TEST_P(PlaysToItsEnd, PositionFollowsTheWallClockAndPlayingTurnsFalseAtTheEnd)
             from = &r;
     }
     ASSERT_NE(from, nullptr);
-    const Reading& to = readings.back();
+    // The sound is heard to its end up to an update before the device reports that it
+    // stopped; the position holds at the end meanwhile.
+    const auto beforeEnd = std::find_if(readings.rbegin(), readings.rend(),
+                                        [&](const Reading& r) { return r.position < length; });
+    ASSERT_NE(beforeEnd, readings.rend());
+    const Reading& to = *beforeEnd;
     ASSERT_GT(to.wallMs - from->wallMs, 700);
     EXPECT_NEAR(double(to.position) - from->position, to.wallMs - from->wallMs, 10);
 

@@ -90,7 +90,12 @@ bool encode(std::FILE* file, const OggTone& tone)
         const int frames = static_cast<int>(std::min<long>(kBlockFrames, total - done));
         float** buffer = vorbis_analysis_buffer(&enc.dsp, frames);
         for (int i = 0; i < frames; ++i) {
-            const float value = tone.amplitude * static_cast<float>(std::sin(step * (done + i)));
+            const long frame = done + i;
+            const float value =
+                toneSounds(tone, static_cast<double>(frame) / tone.rate)
+                    ? tone.amplitude *
+                          static_cast<float>(std::sin(step * static_cast<double>(frame)))
+                    : 0.0f;
             for (int c = 0; c < tone.channels; ++c)
                 buffer[c][i] = value;
         }
@@ -110,6 +115,14 @@ bool encode(std::FILE* file, const OggTone& tone)
 }
 
 } // namespace
+
+bool toneSounds(const OggTone& tone, double seconds)
+{
+    if (tone.burstPeriodSeconds <= 0)
+        return true;
+    const double sinceFirst = seconds - tone.firstBurstSeconds;
+    return sinceFirst >= 0 && std::fmod(sinceFirst, tone.burstPeriodSeconds) < tone.burstSeconds;
+}
 
 bool writeOgg(const std::string& path, const OggTone& tone)
 {
