@@ -4,6 +4,7 @@
 #include "menus/dialog_frame.h"
 #include "menus/menu_command.h"
 #include "persistence/game_settings.h"
+#include "platform/joystick/joystick_events.h"
 #include "platform/sound/sound_stream.h"
 
 #include <algorithm>
@@ -26,7 +27,6 @@ constexpr irr::s32 kClickMarkGap = 4;
 constexpr irr::s32 kStrumMarkWidth = 2;
 constexpr irr::s32 kMedianMarkWidth = 4;
 constexpr irr::s32 kBorder = 2;
-constexpr std::uint8_t kStrumBits = (1u << kStrum1) | (1u << kStrum2);
 
 const wchar_t* const kReadyText =
     L"Strum on every click. The first two bars count you in; how late your strums come on "
@@ -358,11 +358,23 @@ bool GUICalibrationScreen::onInput(const irr::SEvent& event)
             return true;
         }
     }
-    ActionChange change;
-    if (!applyInputEvent(input_, event, 0, change))
-        return false;
-    const bool strummed =
-        (change.heldChanged & kStrumBits) != 0 && (input_.held[kStrum1] || input_.held[kStrum2]);
+    std::uint8_t heldChanged = 0;
+    AxisMotion motion;
+    if (readAxisMotion(event, motion)) {
+        // A guitar's strum bar on a hat or an axis strums as a strum key does.
+        const AxisChanges changes = applyAxisMotion(input_, motion.axis, motion.value, 0);
+        if (changes.count == 0)
+            return false;
+        heldChanged = changes.heldChanged;
+    } else {
+        ActionChange change;
+        if (!applyInputEvent(input_, event, 0, change))
+            return false;
+        heldChanged = change.heldChanged;
+    }
+    // A strum input that went down; one that went up while the other is held is none.
+    const bool strummed = ((heldChanged & (1u << kStrum1)) != 0 && input_.held[kStrum1]) ||
+                          ((heldChanged & (1u << kStrum2)) != 0 && input_.held[kStrum2]);
     // Timed as it is taken, on the clock of the clicks as they are heard.
     if (strummed && step_ == Step::Measuring)
         strumsMs_.push_back(trackClockMs());
@@ -377,8 +389,9 @@ bool GUICalibrationScreen::OnEvent(const irr::SEvent& event)
         event.GUIEvent.EventType == irr::gui::EGET_BUTTON_CLICKED &&
         event.GUIEvent.Caller != nullptr && onButton(event.GUIEvent.Caller->getID()))
         return true;
+    AxisMotion motion;
     if (event.EventType == irr::EET_KEY_INPUT_EVENT ||
-        event.EventType == irr::EET_JOYSTICK_INPUT_EVENT)
+        event.EventType == irr::EET_JOYSTICK_INPUT_EVENT || readAxisMotion(event, motion))
         return onInput(event);
     return Parent != nullptr && Parent->OnEvent(event);
 }

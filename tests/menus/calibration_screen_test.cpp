@@ -7,6 +7,7 @@
 #include "gameplay/calibration.h"
 #include "menus/gui_calibration_screen.h"
 #include "menus/menu_ids.h"
+#include "platform/joystick/joystick_events.h"
 #include "platform/sound/sound_system.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +165,71 @@ TEST_F(CalibrationScreenTest, StrumsLateOnTheClicksProposeTheirLatenessAndApplyS
     menu->applyToSettings();
     EXPECT_EQ(settings.audioDelayMs, *measured.proposedDelayMs);
     EXPECT_EQ(menu->calibrationPace(), CalibrationPace::None);
+}
+
+// A guitar whose strum bar is a hat strums with it on the clicks, as with a key: the bar
+// pushed down, pushed up, flipped from one end straight to the other; a bar that jitters
+// between half and three eighths of its range just before a click strums nothing.
+TEST_F(CalibrationScreenTest, AStrumBarOnAnAxisStrumsAsAStrumKeyDoes)
+{
+    constexpr std::uint8_t kHat = 7;
+    constexpr std::int16_t kEnd = 32767;
+    // Between the release point (3/8 of the range) and the press point (1/2).
+    constexpr std::int16_t kWobble = 15000;
+    constexpr std::int16_t kWobbleLow = 13000;
+    settings.joystickAxes[kStrum1] = axisDirection(kHat, false);
+    settings.joystickAxes[kStrum2] = axisDirection(kHat, true);
+    std::int16_t barAt = 0;
+    const auto moveBar = [&](std::int16_t value) {
+        ASSERT_EQ(environment->getFocus(), screen);
+        screen->OnEvent(axisMotionEvent({0, kHat, value}));
+        barAt = value;
+    };
+    // How the clicks are strummed, in turn: a push and back to rest, a push that stays, a flip
+    // from that end to the other, and a flip back that comes to rest.
+    struct Strum {
+        std::int16_t to;
+        bool rest;
+    };
+    const Strum strums[] = {{-kEnd, true}, {kEnd, false}, {-kEnd, false}, {kEnd, true}};
+    openFromSettings();
+    input->click(screen->startButton());
+    ASSERT_EQ(screen->step(), Step::Measuring);
+    int next = 0;
+    bool wobbled = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (screen->step() == Step::Measuring && std::chrono::steady_clock::now() < deadline) {
+        frame();
+        const double clock = screen->trackClockMs();
+        // Just before every third click the bar wobbles without crossing a threshold: from
+        // rest, or back from the end it stands at; a strum counted there would be the click's
+        // nearest and show in the proposal.
+        if (next < kClickTrackClicks && next % 3 == 1 && !wobbled &&
+            clock >= clickTimeMs(next) - 20.0) {
+            const std::int16_t at = barAt;
+            const std::int16_t wobble = at == 0 ? kWobble : at > 0 ? kWobble : -kWobble;
+            moveBar(wobble);
+            moveBar(at == 0 ? kWobbleLow : at);
+            moveBar(wobble);
+            moveBar(at);
+            wobbled = true;
+        }
+        if (next < kClickTrackClicks && clock >= clickTimeMs(next) + kStrumLateMs) {
+            const Strum& strum = strums[next % 4];
+            moveBar(strum.to);
+            if (strum.rest)
+                moveBar(0);
+            ++next;
+            wobbled = false;
+        }
+    }
+    ASSERT_EQ(screen->step(), Step::Measured);
+    const AudioCalibration& measured = screen->measurement();
+    EXPECT_EQ(measured.timing.hits, kMeasuredClicks);
+    ASSERT_TRUE(measured.proposedDelayMs.has_value());
+    EXPECT_GE(*measured.proposedDelayMs, kStrumLateMs);
+    EXPECT_LE(*measured.proposedDelayMs, kStrumLateMs + kStrumSlackMs);
+    EXPECT_EQ(measured.timing.early, 0) << "a wobble was taken for a strum";
 }
 
 // The flash is drawn ahead by the video delay, as the notes of a song are: with +60 ms it is lit
