@@ -1,12 +1,10 @@
 // A player whose strums come 80 ms after what they hear calibrates from the Settings page and
 // then hits a fast song they missed before; all from outside, with X input events.
 //
-// The test's hands have an ear of their own: they take a click as heard when Start is let go
-// and a song's start from the moment its highway appears, both off from what the game plays
-// by the sound device's and the machine's latencies. So the hands are zeroed first, as a
-// player who calibrates knows what "on time" is: one calibration strumming on the clicks, and
-// one song played on the notes, whose hit timing the game reports. The late player is then
-// 80 ms behind that zero.
+// The test hears the game: its sound goes to OpenAL Soft's wave backend, whose output the
+// test reads as it grows, so the hands strum 80 ms after each click as it is heard, and play a
+// song's notes from the moment its audio is heard.
+#include "tests/e2e/output_ear.h"
 #include "tests/e2e/player.h"
 #include "tests/support/recording_log.h"
 #include "tools/fbztour/fret_script.h"
@@ -14,7 +12,6 @@
 
 #include "charts/chart.h"
 #include "gameplay/calibration.h"
-#include "gameplay/song_timing.h"
 #include "menus/calibration_layout.h"
 #include "menus/gui_calibration_screen.h"
 #include "menus/main_menu_layout.h"
@@ -25,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -38,14 +36,9 @@ using Clock = std::chrono::steady_clock;
 constexpr double kLateSeconds = 0.080;
 // At this tempo a note's hit window is about 68 ms either side of its time: 80 ms late misses.
 constexpr double kFastTempo = 300.0;
-// The hands hear a click when Start is let go plus the click's place in the track, while the
-// game's clock follows the sound device as it starts: that start and the delivery of X events
-// on a busy machine put the hands' ear tens of milliseconds off the game's (proposals of +16
-// to +64 ms for these hands were seen), so the proposal is only checked to find them late;
-// the measuring rule's precision is for the rule's and the screen's tests.
-constexpr int kLeastProposalMs = 1;
-// The first frame of the song is drawn this long after its lead-in starts (seconds).
-constexpr double kFirstFrameDelay = 0.03;
+// The proposal is the strums' median lateness as the game took them: the hands' 80 ms and
+// the time X takes to hand a key to the game.
+constexpr double kProposalToleranceMs = 10.0;
 constexpr double kMsPerSecond = 1000.0;
 constexpr const char* kAccuracyLabel = "Accuracy: ";
 constexpr const char* kTimingLabel = "Hit timing: median ";
@@ -58,6 +51,17 @@ constexpr int kExitSeconds = 30;
 // The results screen takes no strum or Return in its first second.
 constexpr auto kResultsGrace = std::chrono::milliseconds(1500);
 constexpr auto kSettle = std::chrono::milliseconds(500);
+// The first click is looked for from a little before Start is let go (the output shows a sound
+// from the update that mixed it, which may have been due just before the play).
+constexpr auto kBeforeStart = std::chrono::milliseconds(50);
+constexpr auto kFirstClickWait = std::chrono::seconds(3);
+// A click not yet in the output this long before its strum is due is taken where it should
+// be, one click after the last one heard.
+constexpr auto kHearingMargin = std::chrono::milliseconds(10);
+// A strum sent later than this after its time counts as sent late.
+constexpr auto kSendSlack = std::chrono::milliseconds(2);
+// The silence between the chooser's preview and a song's audio may be short.
+constexpr double kSongQuietMs = 50.0;
 // Steps of the video delay the player makes, with the Left arrow key (each +5 ms).
 constexpr int kVideoSteps = 3;
 
@@ -115,12 +119,11 @@ struct SongRun {
 };
 
 // The song chosen in the chooser is played with every fret and strum `lateSeconds` after its
-// note; the run's figures from standard output once its results show.
-SongRun playSong(Player& player, const Chart& chart, double lateSeconds)
+// note as heard, from the moment its audio is heard; the run's figures from standard output
+// once its results show.
+SongRun playSong(Player& player, OutputEar& ear, const Chart& chart, double lateSeconds)
 {
     const std::vector<tour::HandAction> actions = tour::playChart(chart.notes[0]);
-    const double leadIn =
-        startTiming(chart.tempoMap, 1.0, chart.ticksPerBeat).travelTime - kFirstFrameDelay;
     const std::string earlier = player.folder.read("stdout.txt");
     const int reportsBefore = countOf(earlier, kAccuracyLabel);
     const int timingsBefore = countOf(earlier, kTimingLabel);
@@ -130,7 +133,14 @@ SongRun playSong(Player& player, const Chart& chart, double lateSeconds)
                    std::chrono::duration_cast<std::chrono::milliseconds>(kStepWait),
                    std::chrono::milliseconds(1)))
         return run;
-    tour::playActions(*player.hands, actions, Clock::now() + seconds(leadIn + lateSeconds));
+    const Clock::time_point hidden = Clock::now();
+    const std::optional<Clock::time_point> heard =
+        ear.onsetAfter(hidden, hidden + kStepWait, 0.05f, kSongQuietMs);
+    if (!heard) {
+        ADD_FAILURE() << "the song's audio was not heard";
+        return run;
+    }
+    tour::playActions(*player.hands, actions, *heard + seconds(lateSeconds));
     if (!waitUntil(
             [&] {
                 return countOf(player.folder.read("stdout.txt"), kAccuracyLabel) > reportsBefore;
@@ -150,10 +160,10 @@ SongRun playSong(Player& player, const Chart& chart, double lateSeconds)
     return run;
 }
 
-// Opens the calibration, presses Start, strums `lateSeconds` after every click of the track
-// (heard from the moment Start is let go), applies what the game proposes with the video delay
-// `videoSteps` presses of the Left arrow key later, and returns config.xml as stored then.
-GameSettings calibrate(Player& player, double lateSeconds, int videoSteps,
+// Opens the calibration, presses Start, strums `lateSeconds` after every click of the track as
+// it is heard, applies what the game proposes with the video delay `videoSteps` presses of the
+// Left arrow key later, and returns config.xml as stored then.
+GameSettings calibrate(Player& player, OutputEar& ear, double lateSeconds, int videoSteps,
                        const std::string& pictures)
 {
     const CalibrationLayout at = calibrationLayout(kScreenWidth, kScreenHeight);
@@ -164,15 +174,36 @@ GameSettings calibrate(Player& player, double lateSeconds, int videoSteps,
     player.hands->press(start.x, start.y);
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     player.hands->release();
-    const Clock::time_point heard = Clock::now();
+    const Clock::time_point released = Clock::now();
+    const auto interval = seconds(kClickIntervalMs / kMsPerSecond);
+    const auto late = seconds(lateSeconds);
+    Clock::time_point first{};
+    Clock::time_point last{};
+    int heardInTime = 0;
+    int sentLate = 0;
     for (int click = 0; click < kClickTrackClicks; ++click) {
-        std::this_thread::sleep_until(heard +
-                                      seconds(clickTimeMs(click) / kMsPerSecond + lateSeconds));
+        const Clock::time_point after = click == 0 ? released - kBeforeStart : last + interval / 2;
+        const Clock::time_point expected = last + interval;
+        const std::optional<Clock::time_point> onset = ear.onsetAfter(
+            after, click == 0 ? released + kFirstClickWait : expected + late - kHearingMargin);
+        if (click == 0 && !onset) {
+            ADD_FAILURE() << "the click track was not heard";
+            return before;
+        }
+        heardInTime += onset.has_value();
+        last = onset.value_or(expected);
+        if (click == 0)
+            first = last;
+        std::this_thread::sleep_until(last + late);
+        sentLate += Clock::now() > last + late + kSendSlack;
         player.hands->key("Return", true);
         std::this_thread::sleep_for(kStrumDown);
         player.hands->key("Return", false);
     }
-    std::this_thread::sleep_until(heard + seconds(kClickTrackLengthMs / kMsPerSecond) + kSettle);
+    std::printf("The hands heard %d of %d clicks before their strum was due; %d strums were "
+                "sent late\n",
+                heardInTime, kClickTrackClicks, sentLate);
+    std::this_thread::sleep_until(first + seconds(kClickTrackLengthMs / kMsPerSecond) + kSettle);
     if (!pictures.empty())
         player.picture(pictures + "_audio.png");
 
@@ -206,35 +237,39 @@ GameSettings calibrate(Player& player, double lateSeconds, int videoSteps,
 TEST(Calibration, ALatePlayerCalibratesAndThenHitsTheSong)
 {
     Player player;
+    OutputEar ear(player.folder.directory());
+    ASSERT_FALSE(ear.config().empty());
+    player.soundDrivers = "wave";
+    player.soundConfig = ear.config();
     const SongPlan plan = fastSong();
     player.folder.addSong("Fast Notes", plan);
     player.folder.writeConfig([](GameSettings&) {});
     ASSERT_TRUE(player.start()) << player.folder.read("error.log");
+    ear.listen();
     Chart chart(player.folder.path("songs/Fast Notes/notes.mid"));
     buildNotes(chart, 0);
     ASSERT_EQ(chart.notes[0].size(), static_cast<std::size_t>(plan.notes));
 
     ASSERT_TRUE(player.clickAndSee(kSingleplayerButton, kChooserCaption));
     ASSERT_TRUE(player.clickAndSee(kChooserSongEntry, kChooserSongEntryMargin));
-    const SongRun before = playSong(player, chart, kLateSeconds);
+    const SongRun before = playSong(player, ear, chart, kLateSeconds);
     ASSERT_GE(before.accuracy, 0) << player.folder.read("stdout.txt");
 
     ASSERT_TRUE(player.clickAndSee(kSettingsButton, kSettingsCaption));
-    const GameSettings stored = calibrate(player, kLateSeconds, kVideoSteps, "calibration");
+    const GameSettings stored = calibrate(player, ear, kLateSeconds, kVideoSteps, "calibration");
     std::printf("Calibration proposed %+d ms for strums %d ms after the clicks\n",
                 int(stored.audioDelayMs), int(kLateSeconds * kMsPerSecond));
-    EXPECT_GE(stored.audioDelayMs, kLeastProposalMs);
-    EXPECT_LE(stored.audioDelayMs, kLateSeconds * kMsPerSecond + kCalibrationOutlierMs);
+    EXPECT_NEAR(stored.audioDelayMs, kLateSeconds * kMsPerSecond, kProposalToleranceMs);
     EXPECT_EQ(stored.videoDelayMs, kVideoSteps * kVideoDelayStepMs);
 
     // The chooser still holds the song.
-    const SongRun after = playSong(player, chart, kLateSeconds);
+    const SongRun after = playSong(player, ear, chart, kLateSeconds);
     std::printf("Late by %d ms: %.1f %% of the notes hit before calibration (median %+.0f ms), "
                 "%.1f %% after (median %+.0f ms)\n",
                 int(kLateSeconds * kMsPerSecond), before.accuracy, before.medianMs, after.accuracy,
                 after.medianMs);
     EXPECT_GE(after.accuracy, kMinAccuracyAfter) << player.folder.read("stdout.txt");
-    EXPECT_GE(after.accuracy, before.accuracy);
+    EXPECT_GT(after.accuracy, before.accuracy);
     EXPECT_EQ(player.close(kExitSeconds), 0) << player.folder.read("error.log");
 }
 

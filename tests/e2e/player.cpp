@@ -48,9 +48,10 @@ bool Player::start()
 {
     if (!screen.running())
         return false;
-    game = std::make_unique<GameProcess>(
-        folder, screen.display(),
-        std::vector<std::pair<std::string, std::string>>{{"ALSOFT_DRIVERS", soundDrivers}});
+    std::vector<std::pair<std::string, std::string>> environment{{"ALSOFT_DRIVERS", soundDrivers}};
+    if (!soundConfig.empty())
+        environment.emplace_back("ALSOFT_CONF", soundConfig);
+    game = std::make_unique<GameProcess>(folder, screen.display(), environment);
     hands = std::make_unique<XInput>(screen.display());
     if (!hands->attach("Fretblaze", kStartSeconds) ||
         !hands->waitForDrawn(kPanelBackground.x, kPanelBackground.y, kStartSeconds))

@@ -63,8 +63,10 @@ class Player
     int close(int timeoutSeconds);
     bool picture(const std::string& name);
 
-    // OpenAL's backends for the game: the null device unless a test names others.
+    // OpenAL's backends for the game: the null device unless a test names others, and the
+    // configuration file OpenAL reads (ALSOFT_CONF), when one is named.
     std::string soundDrivers = "null";
+    std::string soundConfig;
     PrivateXServer screen{kScreenWidth, kScreenHeight, "-noreset"};
     GameFolder folder;
     std::unique_ptr<GameProcess> game;
