@@ -84,6 +84,18 @@ class CalibrationScreenTest : public MainMenuTest
         input->key(irr::KEY_RETURN, false);
     }
 
+    // The measurement is over, every measured click answered by a strum kStrumLateMs after
+    // it, and their lateness proposed.
+    void expectEveryClickAnsweredLate()
+    {
+        ASSERT_EQ(screen->step(), Step::Measured);
+        const AudioCalibration& measured = screen->measurement();
+        EXPECT_EQ(measured.timing.hits, kMeasuredClicks);
+        ASSERT_TRUE(measured.proposedDelayMs.has_value());
+        EXPECT_GE(*measured.proposedDelayMs, kStrumLateMs);
+        EXPECT_LE(*measured.proposedDelayMs, kStrumLateMs + kStrumSlackMs);
+    }
+
     sound::System system;
     GUICalibrationScreen* screen = nullptr;
 };
@@ -127,12 +139,8 @@ TEST_F(CalibrationScreenTest, StrumsLateOnTheClicksProposeTheirLatenessAndApplyS
         if (next == 10 && clock >= clickTimeMs(9) + 250.0 && clock < clickTimeMs(9) + 260.0)
             strum();
     }
-    ASSERT_EQ(screen->step(), Step::Measured);
+    ASSERT_NO_FATAL_FAILURE(expectEveryClickAnsweredLate());
     const AudioCalibration& measured = screen->measurement();
-    EXPECT_EQ(measured.timing.hits, kMeasuredClicks);
-    ASSERT_TRUE(measured.proposedDelayMs.has_value());
-    EXPECT_GE(*measured.proposedDelayMs, kStrumLateMs);
-    EXPECT_LE(*measured.proposedDelayMs, kStrumLateMs + kStrumSlackMs);
     const std::wstring proposal =
         L"Proposed audio delay: +" + std::to_wstring(*measured.proposedDelayMs) + L" ms";
     EXPECT_EQ(textOf(screen->proposalText()), proposal);
@@ -223,12 +231,8 @@ TEST_F(CalibrationScreenTest, AStrumBarOnAnAxisStrumsAsAStrumKeyDoes)
             wobbled = false;
         }
     }
-    ASSERT_EQ(screen->step(), Step::Measured);
+    ASSERT_NO_FATAL_FAILURE(expectEveryClickAnsweredLate());
     const AudioCalibration& measured = screen->measurement();
-    EXPECT_EQ(measured.timing.hits, kMeasuredClicks);
-    ASSERT_TRUE(measured.proposedDelayMs.has_value());
-    EXPECT_GE(*measured.proposedDelayMs, kStrumLateMs);
-    EXPECT_LE(*measured.proposedDelayMs, kStrumLateMs + kStrumSlackMs);
     EXPECT_EQ(measured.timing.early, 0) << "a wobble was taken for a strum";
 }
 
