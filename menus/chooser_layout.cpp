@@ -23,14 +23,4 @@ irr::core::recti chooserCloseButton(const irr::gui::IGUISkin* skin)
     return irr::core::recti(left, kCloseButtonTop, left + width, kCloseButtonTop + width);
 }
 
-irr::core::recti centredIn(const irr::gui::IGUIElement* parent, irr::s32 width, irr::s32 height)
-{
-    if (parent == nullptr)
-        return irr::core::recti(0, 0, width, height);
-    const irr::core::dimension2di size = parent->getRelativePosition().getSize();
-    const irr::s32 left = (size.Width - width) / 2;
-    const irr::s32 top = (size.Height - height) / 2;
-    return irr::core::recti(left, top, left + width, top + height);
-}
-
 } // namespace fbz

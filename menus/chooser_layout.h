@@ -54,7 +54,4 @@ irr::io::path lastPathComponent(const irr::io::path& path);
 // skin's window button width.
 irr::core::recti chooserCloseButton(const irr::gui::IGUISkin* skin);
 
-// A rectangle of the given size in the middle of `parent` (at the origin without one).
-irr::core::recti centredIn(const irr::gui::IGUIElement* parent, irr::s32 width, irr::s32 height);
-
 } // namespace fbz

@@ -1,5 +1,7 @@
 #include "menus/dialog_frame.h"
 
+#include <algorithm>
+
 namespace fbz
 {
 
@@ -9,6 +11,22 @@ constexpr irr::s32 kCaptionInset = 2;
 constexpr irr::s32 kCaptionButtonGap = 5;
 constexpr irr::u32 kVeilAlpha = 150;
 constexpr irr::u32 kOpaque = 255;
+
+irr::core::recti centredRect(irr::s32 areaWidth, irr::s32 areaHeight, irr::s32 width,
+                             irr::s32 height)
+{
+    const irr::s32 left = std::max(0, (areaWidth - width) / 2);
+    const irr::s32 top = std::max(0, (areaHeight - height) / 2);
+    return irr::core::recti(left, top, left + width, top + height);
+}
+
+irr::core::recti centredIn(const irr::gui::IGUIElement* parent, irr::s32 width, irr::s32 height)
+{
+    if (parent == nullptr)
+        return irr::core::recti(0, 0, width, height);
+    const irr::core::dimension2di size = parent->getAbsolutePosition().getSize();
+    return centredRect(size.Width, size.Height, width, height);
+}
 
 void drawDialogFrame(irr::gui::IGUIElement& dialog, irr::gui::IGUIEnvironment* environment)
 {

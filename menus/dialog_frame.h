@@ -6,6 +6,15 @@
 namespace fbz
 {
 
+// A rectangle of width x height in the middle of an area of areaWidth x areaHeight, kept at
+// or right and below the area's top left corner so that a dialog larger than its screen
+// still shows its title bar.
+irr::core::recti centredRect(irr::s32 areaWidth, irr::s32 areaHeight, irr::s32 width,
+                             irr::s32 height);
+// A dialog's rectangle of the given size in the middle of `parent` (at the origin without
+// one), in the parent's coordinates.
+irr::core::recti centredIn(const irr::gui::IGUIElement* parent, irr::s32 width, irr::s32 height);
+
 // The skin's 3D window background with a title bar in EGDC_ACTIVE_BORDER over the dialog's
 // rectangle, the caption (when not empty) in the window font and EGDC_ACTIVE_CAPTION colour;
 // then the dialog's children. Nothing when the dialog is hidden.

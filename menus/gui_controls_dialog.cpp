@@ -33,17 +33,6 @@ const wchar_t* const kLabels[kBindingCount] = {L"Fret 1: ", L"Fret 2: ",  L"Fret
                                                L"Fret 5: ", L"Strum 1: ", L"Strum 2: ", L"Stop: "};
 const wchar_t* const kPressKey = L"<press key>";
 
-recti centredIn(irr::gui::IGUIElement* parent)
-{
-    if (parent == nullptr)
-        return recti(0, 0, kBuiltWidth, kBuiltHeight);
-    const irr::s32 width = parent->getAbsolutePosition().getWidth();
-    const irr::s32 height = parent->getAbsolutePosition().getHeight();
-    const irr::s32 left = (width - kBuiltWidth) / 2;
-    const irr::s32 top = (height - kBuiltHeight) / 2;
-    return recti(left, top, left + kBuiltWidth, top + kBuiltHeight);
-}
-
 std::wstring decimal(irr::u32 value)
 {
     return std::to_wstring(value);
@@ -71,7 +60,8 @@ std::uint8_t bindingFromText(const wchar_t* text)
 
 GUIControlsDialog::GUIControlsDialog(irr::gui::IGUIEnvironment* environment,
                                      irr::gui::IGUIElement* parent)
-    : IGUIElement(irr::gui::EGUIET_ELEMENT, environment, parent, kDialogId, centredIn(parent))
+    : IGUIElement(irr::gui::EGUIET_ELEMENT, environment, parent, kDialogId,
+                  centredIn(parent, kBuiltWidth, kBuiltHeight))
 {
     setText(L"Controls");
     for (std::size_t row = 0; row < kBindingCount; ++row) {

@@ -25,15 +25,6 @@ enum Column : irr::u32 { kName = 0, kPlayers = 1, kVersion = 2, kAddress = 3 };
 // room, the version fits "0.900000" and the address "255.255.255.255:65535".
 constexpr irr::u32 kColumnWidths[] = {118, 52, 70, 134};
 
-recti centredIn(irr::gui::IGUIElement* parent)
-{
-    if (parent == nullptr)
-        return recti(0, 0, kBuiltWidth, kBuiltHeight);
-    const irr::s32 left = (parent->getAbsolutePosition().getWidth() - kBuiltWidth) / 2;
-    const irr::s32 top = (parent->getAbsolutePosition().getHeight() - kBuiltHeight) / 2;
-    return recti(left, top, left + kBuiltWidth, top + kBuiltHeight);
-}
-
 // Narrow text widened character by character, as the list's cells show it.
 irr::core::stringw widened(const char* text)
 {
@@ -46,7 +37,8 @@ irr::core::stringw widened(const char* text)
 } // namespace
 
 GUIServerList::GUIServerList(irr::gui::IGUIEnvironment* environment, irr::gui::IGUIElement* parent)
-    : IGUIElement(irr::gui::EGUIET_ELEMENT, environment, parent, kDialogId, centredIn(parent))
+    : IGUIElement(irr::gui::EGUIET_ELEMENT, environment, parent, kDialogId,
+                  centredIn(parent, kBuiltWidth, kBuiltHeight))
 {
     const irr::s32 w = kBuiltWidth;
     const irr::s32 h = kBuiltHeight;

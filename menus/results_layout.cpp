@@ -1,5 +1,7 @@
 #include "menus/results_layout.h"
 
+#include "menus/dialog_frame.h"
+
 #include <algorithm>
 
 namespace fbz
@@ -65,9 +67,7 @@ ResultsLayout resultsLayout(irr::s32 screenWidth, irr::s32 screenHeight, std::si
                                   width - kInset, height - 12);
     layout.adjustButton =
         recti(kInset, height - 12 - kButtonHeight, kInset + kAdjustButtonWidth, height - 12);
-    const irr::s32 left = (screenWidth - width) / 2;
-    const irr::s32 top = std::max(0, (screenHeight - height) / 2);
-    layout.panel = recti(left, top, left + width, top + height);
+    layout.panel = centredRect(screenWidth, screenHeight, width, height);
     return layout;
 }
 

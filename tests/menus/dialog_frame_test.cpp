@@ -87,5 +87,27 @@ TEST_F(DialogFrame, DragMovesByTheMouseDistanceAndStopsOutsideTheParent)
     EXPECT_FALSE(drag.handleMouse(*dialog, environment, mouse(irr::EMIE_MOUSE_WHEEL, 200, 200)));
 }
 
+// A dialog opens in the middle of its screen; one larger than the screen keeps its title bar
+// (its handle for dragging) on it.
+TEST(DialogPlace, CentredInTheAreaAndNeverAboveOrLeftOfIt)
+{
+    using irr::core::recti;
+    const struct {
+        const char* name;
+        irr::s32 areaWidth, areaHeight, width, height;
+        recti expected;
+    } cases[] = {
+        {"in the middle", 800, 600, 350, 250, recti(225, 175, 575, 425)},
+        {"odd room rounds towards the top left", 801, 601, 350, 250, recti(225, 175, 575, 425)},
+        {"exactly the area", 350, 250, 350, 250, recti(0, 0, 350, 250)},
+        {"taller than the area", 800, 200, 350, 250, recti(225, 0, 575, 250)},
+        {"wider than the area", 300, 600, 350, 250, recti(0, 175, 350, 425)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(centredRect(c.areaWidth, c.areaHeight, c.width, c.height), c.expected);
+    }
+}
+
 } // namespace
 } // namespace fbz
