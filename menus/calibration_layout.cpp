@@ -1,5 +1,7 @@
 #include "menus/calibration_layout.h"
 
+#include "menus/dialog_frame.h"
+
 #include <algorithm>
 
 namespace fbz
@@ -54,9 +56,7 @@ CalibrationLayout calibrationLayout(irr::s32 screenWidth, irr::s32 screenHeight)
     layout.applyButton = button(right - kButtonWidth);
     layout.cancelButton = button(right - 2 * kButtonWidth - kButtonGap);
 
-    const irr::s32 left = (screenWidth - width) / 2;
-    const irr::s32 top = std::max(0, (screenHeight - kPanelHeight) / 2);
-    layout.panel = recti(left, top, left + width, top + kPanelHeight);
+    layout.panel = centredRect(screenWidth, screenHeight, width, kPanelHeight);
     return layout;
 }
 

@@ -1,5 +1,6 @@
 #include "menus/password_prompt.h"
 
+#include "menus/dialog_frame.h"
 #include "menus/menu_ids.h"
 #include "net/protocol.h"
 
@@ -23,12 +24,8 @@ const recti kCancelButton{kWidth - 85, 92, kWidth - 10, 115};
 irr::gui::IGUIWindow* openPasswordPrompt(irr::gui::IGUIEnvironment* environment,
                                          irr::gui::IGUIElement* menu, const std::wstring& server)
 {
-    const irr::core::dimension2di size = menu->getAbsolutePosition().getSize();
-    const irr::s32 left = (size.Width - kWidth) / 2;
-    const irr::s32 top = (size.Height - kHeight) / 2;
-    irr::gui::IGUIWindow* prompt =
-        environment->addWindow(recti(left, top, left + kWidth, top + kHeight), true, L"Password",
-                               menu, menu_id::kPasswordPrompt);
+    irr::gui::IGUIWindow* prompt = environment->addWindow(
+        centredIn(menu, kWidth, kHeight), true, L"Password", menu, menu_id::kPasswordPrompt);
     prompt->getCloseButton()->setVisible(false);
     const std::wstring question = L"The server " + server + L" needs a password to join:";
     environment->addStaticText(question.c_str(), kQuestion, false, true, prompt);
