@@ -8,35 +8,12 @@
 #include "gameplay/play_screen.h"
 #include "gameplay/song_state.h"
 #include "gameplay/stage.h"
+#include "persistence/action_events.h"
 #include "persistence/game_settings.h"
 #include "platform/joystick/joystick_events.h"
 
 namespace fbz
 {
-
-namespace
-{
-
-// The engine reports the left and right Shift, Control and Alt keys by side; a binding to
-// the key without a side (the default strum 2 is Shift) takes both.
-std::uint8_t sidelessKey(irr::EKEY_CODE key)
-{
-    switch (key) {
-    case irr::KEY_LSHIFT:
-    case irr::KEY_RSHIFT:
-        return irr::KEY_SHIFT;
-    case irr::KEY_LCONTROL:
-    case irr::KEY_RCONTROL:
-        return irr::KEY_CONTROL;
-    case irr::KEY_LMENU:
-    case irr::KEY_RMENU:
-        return irr::KEY_MENU;
-    default:
-        return static_cast<std::uint8_t>(key);
-    }
-}
-
-} // namespace
 
 InGameEventReceiver::InGameEventReceiver(PlayScreen& screen, SongState& song, MatchHooks& match,
                                          std::function<void()> leaveMatch)
@@ -47,37 +24,6 @@ InGameEventReceiver::InGameEventReceiver(PlayScreen& screen, SongState& song, Ma
 void InGameEventReceiver::applyBindings(const GameSettings& settings)
 {
     fbz::applyBindings(input, settings.keys, settings.joystickKeys, settings.joystickAxes);
-}
-
-bool applyInputEvent(ActionInput& input, const irr::SEvent& event, std::uint8_t sustainedFrets,
-                     ActionChange& change)
-{
-    change = ActionChange{};
-    switch (event.EventType) {
-    case irr::EET_KEY_INPUT_EVENT: {
-        const irr::EKEY_CODE key = event.KeyInput.Key;
-        if (key >= irr::KEY_KEY_CODES_COUNT)
-            return false;
-        const bool down = event.KeyInput.PressedDown;
-        change = applyKeyEvent(input, static_cast<std::uint8_t>(key), down, sustainedFrets);
-        const std::uint8_t sideless = sidelessKey(key);
-        if (sideless != key) {
-            const ActionChange generic = applyKeyEvent(input, sideless, down, sustainedFrets);
-            if (generic.lastAction >= 0)
-                change.lastAction = generic.lastAction;
-            change.heldChanged |= generic.heldChanged;
-        }
-        return true;
-    }
-    case irr::EET_JOYSTICK_INPUT_EVENT: {
-        const irr::SEvent::SJoystickEvent& joystick = event.JoystickEvent;
-        change = applyJoystickEvent(input, joystick.ButtonStates, joystick.Axis,
-                                    irr::SEvent::SJoystickEvent::NUMBER_OF_AXES, sustainedFrets);
-        return true;
-    }
-    default:
-        return false;
-    }
 }
 
 bool InGameEventReceiver::OnEvent(const irr::SEvent& event)

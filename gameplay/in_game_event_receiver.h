@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gameplay/action_input.h"
+#include "persistence/action_input.h"
 
 #include <irrlicht.h>
 
@@ -19,11 +19,6 @@ constexpr irr::s32 kSustainTick = 11;
 constexpr irr::s32 kNetworkTick = 12;
 // Seconds of song time between two periodic score reports.
 constexpr double kScoreReportInterval = 0.05;
-
-// A key or joystick event applied to the actions (a sided Shift, Control or Alt also counts
-// for a binding without a side); false for any other event, which changes nothing.
-bool applyInputEvent(ActionInput& input, const irr::SEvent& event, std::uint8_t sustainedFrets,
-                     ActionChange& change);
 
 // The event receiver while a song plays: keyboard and joystick become the eight actions,
 // which start the judgements; the play loop's two per-frame events run the sustain pass and

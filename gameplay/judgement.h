@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gameplay/action_input.h"
 #include "gameplay/highway.h"
+#include "persistence/action_input.h"
 
 namespace fbz
 {

@@ -39,20 +39,4 @@ void noteFrame(SongTimeline& timeline, const ScoreRecord& record, double seconds
     timeline.lastSeconds = seconds;
 }
 
-std::vector<StripBucket> stripBuckets(const SongTimeline& timeline, double songSeconds, int count)
-{
-    if (count < 1)
-        return {};
-    std::vector<StripBucket> buckets(static_cast<std::size_t>(count));
-    const double length = songSeconds > 0.0 ? songSeconds : 1.0;
-    for (const TimelineEvent& event : timeline.events) {
-        const double share = std::max(0.0, static_cast<double>(event.seconds)) / length;
-        const int index = std::min(count - 1, static_cast<int>(share * count));
-        buckets[static_cast<std::size_t>(index)].hits += event.hits;
-        buckets[static_cast<std::size_t>(index)].misses +=
-            event.missedNotes + (event.wrongStrum ? 1 : 0);
-    }
-    return buckets;
-}
-
 } // namespace fbz

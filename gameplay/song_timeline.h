@@ -33,14 +33,4 @@ void startTimeline(SongTimeline& timeline);
 // or the streak was broken by a strum since the last frame.
 void noteFrame(SongTimeline& timeline, const ScoreRecord& record, double seconds);
 
-// A stretch of the song as the results strip shows it.
-struct StripBucket {
-    int hits = 0;
-    int misses = 0; // notes that passed unhit and strums that hit nothing
-};
-
-// The song from 0 to `songSeconds` cut into `count` equal stretches (an event at or past the
-// end falls into the last one); nothing for a count below 1.
-std::vector<StripBucket> stripBuckets(const SongTimeline& timeline, double songSeconds, int count);
-
 } // namespace fbz

@@ -1,8 +1,8 @@
 #include "menus/gui_calibration_screen.h"
 
-#include "gameplay/in_game_event_receiver.h"
 #include "menus/dialog_frame.h"
 #include "menus/menu_command.h"
+#include "persistence/action_events.h"
 #include "persistence/game_settings.h"
 #include "platform/joystick/joystick_events.h"
 #include "platform/sound/sound_stream.h"

@@ -4,9 +4,9 @@
 // the clicks is proposed as the audio delay. Then the video: a mark flashes with the clicks,
 // drawn ahead by the video delay as notes are, and the player moves it until flash and click
 // come together. Apply hands both to the menu, which stores them; Cancel keeps the old ones.
-#include "gameplay/action_input.h"
-#include "gameplay/calibration.h"
+#include "menus/calibration.h"
 #include "menus/calibration_layout.h"
+#include "persistence/action_input.h"
 
 #include <irrlicht.h>
 

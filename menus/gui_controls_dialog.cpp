@@ -1,7 +1,7 @@
 #include "menus/gui_controls_dialog.h"
 
-#include "gameplay/action_input.h"
 #include "menus/key_names.h"
+#include "persistence/action_input.h"
 
 #include <cstdio>
 #include <cstdlib>

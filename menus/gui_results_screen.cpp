@@ -1,10 +1,9 @@
 #include "menus/gui_results_screen.h"
 
 #include "charts/play_choices.h"
-#include "gameplay/action_input.h"
-#include "gameplay/hit_timing.h"
-#include "gameplay/score.h"
+#include "menus/hit_timing.h"
 #include "menus/menu_command.h"
+#include "persistence/action_input.h"
 #include "persistence/code_page_text.h"
 #include "persistence/game_settings.h"
 
@@ -188,7 +187,7 @@ void GUIResultsScreen::buildOwnFigures(const ResultsLayout& at)
         {L"Accuracy", accuracyText(record.hits, record.judged)},
         {L"Notes hit", std::to_wstring(record.hits) + L" of " + std::to_wstring(record.judged)},
         {L"Best streak", std::to_wstring(record.bestStreak)},
-        {L"Multiplier reached", L"x" + std::to_wstring(results.timeline.highestLevel)},
+        {L"Multiplier reached", L"x" + std::to_wstring(results.highestLevel)},
         {L"Previous best", previous},
     };
     irr::s32 top = at.figures.UpperLeftCorner.Y;
@@ -290,7 +289,7 @@ void GUIResultsScreen::drawStrip()
     const irr::s32 step = kStripColumnWidth + kStripColumnGap;
     const int count = std::max(1, strip.getWidth() / step);
     const std::vector<StripBucket> buckets =
-        stripBuckets(results_->timeline, results_->songSeconds, count);
+        stripBuckets(results_->moments, results_->songSeconds, count);
     const irr::s32 top = strip.UpperLeftCorner.Y + kStripPadding;
     const irr::s32 bottom = strip.LowerRightCorner.Y - kStripPadding;
     const irr::s32 height = bottom - top;

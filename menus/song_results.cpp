@@ -185,6 +185,22 @@ std::wstring hitTimingFigure(const HitTimingSummary& timing)
            L" late)";
 }
 
+std::vector<StripBucket> stripBuckets(const std::vector<SongMoment>& moments, double songSeconds,
+                                      int count)
+{
+    if (count < 1)
+        return {};
+    std::vector<StripBucket> buckets(static_cast<std::size_t>(count));
+    const double length = songSeconds > 0.0 ? songSeconds : 1.0;
+    for (const SongMoment& moment : moments) {
+        const double share = std::max(0.0, static_cast<double>(moment.seconds)) / length;
+        const int index = std::min(count - 1, static_cast<int>(share * count));
+        buckets[static_cast<std::size_t>(index)].hits += moment.hits;
+        buckets[static_cast<std::size_t>(index)].misses += moment.misses;
+    }
+    return buckets;
+}
+
 std::wstring songTimeText(double seconds)
 {
     const long long whole = seconds > 0.0 ? static_cast<long long>(seconds) : 0;

@@ -2,8 +2,7 @@
 // The results of the song just played: the local player's figures and, in a match, every
 // player's end-of-song report as it arrives. A plain value that the play phase and the match
 // messages fill and the results screen shows.
-#include "gameplay/hit_timing.h"
-#include "gameplay/song_timeline.h"
+#include "menus/hit_timing.h"
 #include "net/score_record.h"
 
 #include <cstdint>
@@ -12,6 +11,14 @@
 
 namespace fbz
 {
+
+// Notes hit and missed at one moment of the local song, in song time from the start of the
+// audio; the misses are the notes that passed unhit and the strums that hit nothing.
+struct SongMoment {
+    float seconds = 0.0f;
+    int hits = 0;
+    int misses = 0;
+};
 
 // One player of the song.
 struct PlayerResult {
@@ -29,10 +36,11 @@ struct SongResults {
     std::int32_t difficulty = 0; // 0 "Very Easy" ... 3 "Hard"
     bool inMatch = false;        // a network match, not a song alone
     bool cooperative = false;
-    std::int32_t previousBest = 0; // the slot's best score before this song, 0 for none
-    SongTimeline timeline;         // the local player's song
-    HitTimingSummary hitTiming;    // how the local player's hits lay against their notes
-    double songSeconds = 0.0;      // how long the local song ran, from the start of the audio
+    std::int32_t previousBest = 0;   // the slot's best score before this song, 0 for none
+    std::int32_t highestLevel = 1;   // the local player's highest multiplier level
+    std::vector<SongMoment> moments; // the local player's hits and misses along the song
+    HitTimingSummary hitTiming;      // how the local player's hits lay against their notes
+    double songSeconds = 0.0;        // how long the local song ran, from the start of the audio
     // The local player first, then the others of the match in id order.
     std::vector<PlayerResult> players;
     std::uint32_t revision = 0; // rises with every change, so a view knows to rebuild
@@ -86,6 +94,17 @@ std::wstring scoreText(double score);
 // "median 34 ms late, spread 9 ms (12 early, 200 late)", "median on time, ..."; empty
 // without hits.
 std::wstring hitTimingFigure(const HitTimingSummary& timing);
+
+// A stretch of the song as the results strip shows it.
+struct StripBucket {
+    int hits = 0;
+    int misses = 0;
+};
+
+// The song from 0 to `songSeconds` cut into `count` equal stretches (a moment at or past the
+// end falls into the last one); nothing for a count below 1.
+std::vector<StripBucket> stripBuckets(const std::vector<SongMoment>& moments, double songSeconds,
+                                      int count);
 
 // "1:17" for 77 seconds.
 std::wstring songTimeText(double seconds);

@@ -5,12 +5,12 @@
 #include "shell/game.h"
 #include "shell/main_event_receiver.h"
 #include "shell/match_state.h"
+#include "shell/results_timeline.h"
 
 #include "charts/chart.h"
 #include "charts/section_markers.h"
 #include "charts/song_chart.h"
 #include "charts/song_folder.h"
-#include "gameplay/hit_timing.h"
 #include "gameplay/in_game_event_receiver.h"
 #include "gameplay/pause_menu.h"
 #include "gameplay/play_screen.h"
@@ -23,6 +23,7 @@
 #include "menus/gui_dir_open_dialog.h"
 #include "menus/gui_main_menu.h"
 #include "menus/gui_results_screen.h"
+#include "menus/hit_timing.h"
 #include "menus/menu_command.h"
 #include "menus/song_results.h"
 #include "net/messages.h"
@@ -323,8 +324,7 @@ void showResults(Game& game, const ScoreRecord& result, std::int32_t previousBes
 {
     SongResults& results = game.songResults;
     results.previousBest = previousBest;
-    results.timeline = game.song.timeline;
-    results.songSeconds = std::max(0.0, results.timeline.lastSeconds);
+    takeTimeline(results, game.song.timeline);
     results.hitTiming = summarizeHitTiming(game.playScreen->localStage->highway.hitOffsetsMs);
     recordResult(results, ownId(match(game)), toWide(game.settings.playerName), result);
     game.mainMenu->resultsScreen()->show(results);

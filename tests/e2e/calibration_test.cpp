@@ -11,7 +11,7 @@
 #include "tools/fbztour/hands.h"
 
 #include "charts/chart.h"
-#include "gameplay/calibration.h"
+#include "menus/calibration.h"
 #include "menus/calibration_layout.h"
 #include "menus/gui_calibration_screen.h"
 #include "menus/main_menu_layout.h"

@@ -1,6 +1,6 @@
 // The click track the art tool made in data/ is the one the calibration measures against: its
 // length, and a click starting on every beat, the first of each bar accented.
-#include "gameplay/calibration.h"
+#include "menus/calibration.h"
 
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>

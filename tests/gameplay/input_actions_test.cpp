@@ -1,4 +1,4 @@
-#include "gameplay/action_input.h"
+#include "persistence/action_input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "gameplay/highway_geometry.h"
-#include "gameplay/hit_timing.h"
 #include "gameplay/note.h"
 #include "gameplay/play_song.h"
+#include "menus/hit_timing.h"
 #include "tests/harness/chart_builder.h"
 #include "tests/harness/play_harness.h"
 

@@ -4,7 +4,7 @@
 // stores both and Cancel keeps the old ones.
 #include "menu_fixture.h"
 
-#include "gameplay/calibration.h"
+#include "menus/calibration.h"
 #include "menus/gui_calibration_screen.h"
 #include "menus/menu_ids.h"
 #include "platform/joystick/joystick_events.h"

@@ -4,6 +4,7 @@
 #include "menus/gui_dir_open_dialog.h"
 #include "menus/gui_results_screen.h"
 #include "menus/song_results.h"
+#include "shell/results_timeline.h"
 #include "tests/menus/menu_fixture.h"
 
 #include <chrono>
@@ -52,6 +53,7 @@ class ResultsScreenTest : public MainMenuTest
         startSongResults(results, L"Green Notes", 1, 2, false, false, {own});
         results.previousBest = previousBest;
         ScoreRecord record;
+        SongTimeline timeline;
         for (int note = 0; note < 100; ++note) {
             record.judged += 1;
             if (note != 40 && note != 41) {
@@ -64,8 +66,9 @@ class ResultsScreenTest : public MainMenuTest
             }
             if (record.streak > record.bestStreak)
                 record.bestStreak = record.streak;
-            noteFrame(results.timeline, record, note * 0.5);
+            noteFrame(timeline, record, note * 0.5);
         }
+        takeTimeline(results, timeline);
         record.score = score;
         results.songSeconds = 50.0;
         recordResult(results, 1, L"Me", record);

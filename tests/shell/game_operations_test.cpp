@@ -3,11 +3,11 @@
 #include "shell/game.h"
 #include "shell/main_event_receiver.h"
 
-#include "gameplay/action_input.h"
 #include "menus/gui_controls_dialog.h"
 #include "menus/gui_dir_open_dialog.h"
 #include "menus/gui_main_menu.h"
 #include "menus/menu_command.h"
+#include "persistence/action_input.h"
 #include "persistence/song_database.h"
 #include "platform/joystick/joystick_events.h"
 

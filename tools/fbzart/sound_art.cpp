@@ -1,6 +1,6 @@
 #include "tools/fbzart/sound_art.h"
 
-#include "gameplay/calibration.h"
+#include "menus/calibration.h"
 
 #include <vorbis/vorbisenc.h>
 

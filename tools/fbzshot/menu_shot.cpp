@@ -1,10 +1,10 @@
 #include "tools/fbzshot/menu_shot.h"
 
-#include "gameplay/action_input.h"
 #include "menus/gui_controls_dialog.h"
 #include "menus/gui_main_menu.h"
 #include "menus/gui_server_list.h"
 #include "menus/menu_ids.h"
+#include "persistence/action_input.h"
 #include "persistence/game_settings.h"
 #include "persistence/theme.h"
 #include "platform/display/display_modes.h"

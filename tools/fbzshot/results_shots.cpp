@@ -1,9 +1,10 @@
 #include "tools/fbzshot/results_shots.h"
 
-#include "gameplay/hit_timing.h"
 #include "gameplay/score.h"
 #include "menus/gui_main_menu.h"
 #include "menus/gui_results_screen.h"
+#include "menus/hit_timing.h"
+#include "shell/results_timeline.h"
 
 #include <cmath>
 #include <cstdint>
@@ -77,7 +78,7 @@ void openResultsPage(GUIMainMenu& menu, SongResults& results, bool match)
     }
     startSongResults(results, L"ember-road", 0, 2, match, false, std::move(players));
     ScoreRecord record;
-    results.timeline = scriptedTimeline(record);
+    takeTimeline(results, scriptedTimeline(record));
     results.songSeconds = kSongSeconds;
     results.previousBest = 12840;
     recordResult(results, 1, L"Axel Strummer", record);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "gameplay/action_input.h"
 #include "gameplay/highway.h"
 #include "gameplay/judgement.h"
 #include "gameplay/score.h"
+#include "persistence/action_input.h"
 
 #include <gtest/gtest.h>
 

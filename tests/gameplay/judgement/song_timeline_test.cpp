@@ -1,5 +1,4 @@
-// The local song's hits and misses along its time, as the results strip shows them: taken
-// frame by frame from the score record.
+// The local song's hits and misses along its time: taken frame by frame from the score record.
 #include "gameplay/score.h"
 #include "gameplay/song_timeline.h"
 
@@ -59,23 +58,6 @@ TEST(SongTimeline, RemembersTheHighestLevelReached)
     startTimeline(timeline);
     EXPECT_EQ(timeline.highestLevel, 1);
     EXPECT_TRUE(timeline.events.empty());
-}
-
-TEST(SongTimeline, StripBucketsCutTheSongIntoEqualStretches)
-{
-    SongTimeline timeline;
-    timeline.events = {{0.0f, 1, 0, false}, {4.9f, 2, 1, false},  {5.0f, 3, 0, false},
-                       {9.99f, 0, 0, true}, {12.0f, 1, 0, false}, // past the end: the last
-                       {-1.0f, 1, 0, false}};                     // from the lead-in: the first
-    const std::vector<StripBucket> buckets = stripBuckets(timeline, 10.0, 2);
-    ASSERT_EQ(buckets.size(), 2u);
-    EXPECT_EQ(buckets[0].hits, 4);
-    EXPECT_EQ(buckets[0].misses, 1);
-    EXPECT_EQ(buckets[1].hits, 4);
-    EXPECT_EQ(buckets[1].misses, 1);
-    EXPECT_TRUE(stripBuckets(timeline, 10.0, 0).empty());
-    // A song that never ran still has its stretches.
-    EXPECT_EQ(stripBuckets(timeline, 0.0, 3).size(), 3u);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
-
+// The player's controls as the game reads them: the eight actions, the bindings of the
+// settings, and what key, joystick button and axis reports do to the actions. A song judges
+// the actions; the calibration times the strums.
 #include "charts/frets.h"
 #include "persistence/game_settings.h"
 

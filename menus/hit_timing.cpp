@@ -1,4 +1,4 @@
-#include "gameplay/hit_timing.h"
+#include "menus/hit_timing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The calibration's measuring rule on scripted strum times: every click takes its nearest strum
 // within 150 ms, the median of those offsets is the proposal, and too few answered clicks
 // propose nothing.
-#include "gameplay/calibration.h"
+#include "menus/calibration.h"
 
 #include <gtest/gtest.h>
 

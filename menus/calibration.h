@@ -2,7 +2,7 @@
 // Calibration: the click track the player strums to, and how the strums become a proposed
 // audio delay. The art tool writes the track from the same constants, so the game knows where
 // every click lies in it.
-#include "gameplay/hit_timing.h"
+#include "menus/hit_timing.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "gameplay/calibration.h"
+#include "menus/calibration.h"
 
 #include <cmath>
 
