@@ -1,7 +1,6 @@
 #include "menus/song_results.h"
 
 #include "charts/song_ini.h"
-#include "gameplay/score.h"
 #include "persistence/code_page_text.h"
 
 #include <algorithm>
@@ -33,8 +32,8 @@ bool ranksBefore(const PlayerResult& a, const PlayerResult& b)
         return a.reported;
     if (!a.reported)
         return a.id < b.id;
-    const int scoreA = truncateToInt(a.record.score);
-    const int scoreB = truncateToInt(b.record.score);
+    const int scoreA = truncatedScore(a.record.score);
+    const int scoreB = truncatedScore(b.record.score);
     if (scoreA != scoreB)
         return scoreA > scoreB;
     if (a.record.hits != b.record.hits)
@@ -122,10 +121,10 @@ bool isWinner(const SongResults& results, std::size_t index)
     if (!results.inMatch || results.cooperative || results.players.size() < 2 ||
         !allReported(results) || index >= results.players.size())
         return false;
-    int best = truncateToInt(results.players.front().record.score);
+    int best = truncatedScore(results.players.front().record.score);
     for (const PlayerResult& player : results.players)
-        best = std::max(best, truncateToInt(player.record.score));
-    return truncateToInt(results.players[index].record.score) == best;
+        best = std::max(best, truncatedScore(player.record.score));
+    return truncatedScore(results.players[index].record.score) == best;
 }
 
 std::int64_t bandTotal(const SongResults& results)
@@ -133,7 +132,7 @@ std::int64_t bandTotal(const SongResults& results)
     std::int64_t total = 0;
     for (const PlayerResult& player : results.players) {
         if (player.reported)
-            total += truncateToInt(player.record.score);
+            total += truncatedScore(player.record.score);
     }
     return total;
 }
@@ -150,7 +149,7 @@ const ScoreRecord* ownRecord(const SongResults& results)
 bool isNewBest(const SongResults& results)
 {
     const ScoreRecord* own = ownRecord(results);
-    return own != nullptr && truncateToInt(own->score) > results.previousBest;
+    return own != nullptr && truncatedScore(own->score) > results.previousBest;
 }
 
 std::wstring accuracyText(std::int32_t hits, std::int32_t judged)
@@ -169,7 +168,7 @@ std::wstring accuracyText(std::int32_t hits, std::int32_t judged)
 
 std::wstring scoreText(double score)
 {
-    return std::to_wstring(truncateToInt(score));
+    return std::to_wstring(truncatedScore(score));
 }
 
 std::wstring hitTimingFigure(const HitTimingSummary& timing)

@@ -3,6 +3,7 @@
 #include "shell/lobby_choices.h"
 
 #include "gameplay/match_hooks.h"
+#include "net/score_record.h"
 #include "persistence/code_page_text.h"
 
 #include <array>

@@ -3,8 +3,6 @@
 #include "persistence/code_page_text.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <string>
 
 namespace fbz
@@ -162,19 +160,6 @@ void clearReady(MatchState& state)
 {
     for (auto& entry : state.players)
         entry.second.ready = false;
-}
-
-std::int32_t truncatedScore(double score)
-{
-    if (std::isnan(score))
-        return 0;
-    constexpr double kLowest = std::numeric_limits<std::int32_t>::min();
-    constexpr double kHighest = std::numeric_limits<std::int32_t>::max();
-    if (score <= kLowest)
-        return std::numeric_limits<std::int32_t>::min();
-    if (score >= kHighest)
-        return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(score);
 }
 
 double accuracyPercent(std::int32_t hits, std::int32_t judged)

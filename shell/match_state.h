@@ -117,9 +117,6 @@ bool markReady(PlayerRecord& record, bool ready);
 // A new lobby song: every ready mark was for the song before.
 void clearReady(MatchState& state);
 
-// A score of a report as the integer shown and stored: truncated toward zero, and held
-// inside the integer range (a peer may send any double).
-std::int32_t truncatedScore(double score);
 // Hits per judged note in percent; 0 when nothing was judged.
 double accuracyPercent(std::int32_t hits, std::int32_t judged);
 

@@ -2,6 +2,8 @@
 // leader's instrument, and the numbers of a score line.
 #include "shell/match_state.h"
 
+#include "net/score_record.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
