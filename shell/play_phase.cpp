@@ -155,6 +155,8 @@ void openStems(Game& game, LoadedSong& setup)
     const bool bass = game.settings.instrument == kBass;
     setup.playerStem = bass ? setup.rhythm.get() : setup.guitar.get();
     setup.otherStem = bass ? setup.guitar.get() : setup.rhythm.get();
+    // Stems as the song has them; preparePractice stretches them for a practice.
+    setup.practising = false;
 }
 
 // What the highway says under "Practice": "<section> at <speed>%".

@@ -1,7 +1,8 @@
 // A person practises a section alone: the song, Practice, the section "Verse" at 50 %, Start;
 // the section loops from two beats before it at half speed, and strums timed at half speed
 // hit every note of two passes in a row; Escape opens the pause menu, its Quit song ends the
-// practice, the chooser comes back and no highscore is stored.
+// practice, the chooser comes back and no highscore is stored. Its Restart starts the
+// section's first pass again.
 #include "tests/e2e/player.h"
 #include "tests/e2e/screen_places.h"
 
@@ -38,40 +39,69 @@ Clock::time_point after(Clock::time_point start, double seconds)
            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
-TEST(Practice, AVerseAtHalfSpeedLoopsAndIsHitTwiceInARowByStrumsTimedAtHalfSpeed)
+SongPlan verseSong()
 {
-    Player player;
     SongPlan plan;
     plan.notes = 16;
     plan.stemSeconds = 10.0;
     plan.sections = {{0.0, "Intro"}, {kVerseStart, "Verse"}, {kLoopEnd, "Chorus"}};
-    ASSERT_TRUE(player.startWithSong(plan)) << player.folder.read("error.log");
+    return plan;
+}
 
+// From the menu to the practice panel with "Verse" at 50 % chosen, before Start.
+void choosePractice(Player& player)
+{
     ASSERT_TRUE(player.clickAndSee(kSingleplayerButton, kChooserCaption));
     ASSERT_TRUE(player.clickAndSee(kChooserSongEntry, kChooserSongEntryMargin));
     ASSERT_TRUE(player.clickAndSee(kChooser.practiceButton(), kChooser.practiceCaption()));
     player.click(kChooser.practiceSection(kVerseRow));
     player.click(kChooser.practiceSpeed(kHalfSpeedButton));
+}
+
+std::size_t timesSaid(const std::string& out, const std::string& line)
+{
+    std::size_t times = 0;
+    for (std::size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1))
+        ++times;
+    return times;
+}
+
+// Each pass tells on standard output when its audio starts; true once the line of pass
+// `pass` (from 0) has been said `times` times.
+bool passBegins(Player& player, int pass, std::size_t times = 1)
+{
+    const std::string line = "Practice pass " + std::to_string(pass + 1) + " begins";
+    const Clock::time_point deadline = after(Clock::now(), kMenuSeconds);
+    while (timesSaid(player.folder.read("stdout.txt"), line) < times) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+void quitFromThePauseMenu(Player& player)
+{
+    player.hands->tap("Escape");
+    std::this_thread::sleep_for(kSettle);
+    player.click(kPauseQuitSongButton);
+}
+
+TEST(Practice, AVerseAtHalfSpeedLoopsAndIsHitTwiceInARowByStrumsTimedAtHalfSpeed)
+{
+    Player player;
+    ASSERT_TRUE(player.startWithSong(verseSong())) << player.folder.read("error.log");
+    ASSERT_NO_FATAL_FAILURE(choosePractice(player));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     player.picture("practice_panel.png");
     player.click(kChooser.practiceStart());
 
-    // Each pass tells on standard output when its audio starts; the strums are timed from
-    // there at half the song's speed.
-    const auto passBegins = [&](int pass) {
-        const std::string line = "Practice pass " + std::to_string(pass + 1) + " begins";
-        const Clock::time_point deadline = after(Clock::now(), kMenuSeconds);
-        while (player.folder.read("stdout.txt").find(line) == std::string::npos) {
-            if (Clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
-    };
+    // The strums are timed from each pass's start at half the song's speed.
+    const SongPlan plan = verseSong();
     player.hands->key("F1", true);
     constexpr int kPasses = 2;
     for (int pass = 0; pass < kPasses; ++pass) {
-        ASSERT_TRUE(passBegins(pass)) << player.folder.read("stdout.txt");
+        ASSERT_TRUE(passBegins(player, pass)) << player.folder.read("stdout.txt");
         const Clock::time_point audio = Clock::now();
         for (int note = 0; note < kVerseNotes; ++note) {
             const double songSeconds = kVerseStart + note * plan.spacingSeconds;
@@ -83,12 +113,9 @@ TEST(Practice, AVerseAtHalfSpeedLoopsAndIsHitTwiceInARowByStrumsTimedAtHalfSpeed
                 player.picture("practice_run.png");
         }
     }
-    ASSERT_TRUE(passBegins(kPasses));
+    ASSERT_TRUE(passBegins(player, kPasses));
     player.hands->key("F1", false);
-    player.hands->tap("Escape");
-    std::this_thread::sleep_for(kSettle);
-    player.picture("practice_pause.png");
-    player.click(kPauseQuitSongButton);
+    quitFromThePauseMenu(player);
     ASSERT_TRUE(player.waitForMenu(kMenuSeconds));
     std::this_thread::sleep_for(kSettle);
     EXPECT_TRUE(player.chooserShown());
@@ -104,6 +131,29 @@ TEST(Practice, AVerseAtHalfSpeedLoopsAndIsHitTwiceInARowByStrumsTimedAtHalfSpeed
     for (const char* slot : {"guit_very_easy", "guit_easy", "guit_medium", "guit_hard"})
         EXPECT_EQ(player.folder.highscore(slot), 0) << slot << ": a practice stores nothing";
     EXPECT_EQ(out.find("Hit timing"), std::string::npos) << "a practice reports no song";
+    EXPECT_EQ(player.close(kExitSeconds), 0) << player.folder.read("error.log");
+}
+
+TEST(Practice, RestartStartsTheSectionsFirstPassAgainAndQuitEndsThePractice)
+{
+    Player player;
+    ASSERT_TRUE(player.startWithSong(verseSong())) << player.folder.read("error.log");
+    ASSERT_NO_FATAL_FAILURE(choosePractice(player));
+    player.click(kChooser.practiceStart());
+    ASSERT_TRUE(passBegins(player, 0)) << player.folder.read("stdout.txt");
+    player.hands->tap("Escape");
+    std::this_thread::sleep_for(kSettle);
+    player.click(kPauseRestartButton);
+    ASSERT_TRUE(passBegins(player, 0, 2)) << "still a practice, from its first pass\n"
+                                          << player.folder.read("stdout.txt");
+    EXPECT_FALSE(player.menuShown());
+    quitFromThePauseMenu(player);
+    ASSERT_TRUE(player.waitForMenu(kMenuSeconds));
+    std::this_thread::sleep_for(kSettle);
+    EXPECT_TRUE(player.chooserShown());
+    const std::string out = player.folder.read("stdout.txt");
+    EXPECT_EQ(out.find("Practice pass 2 begins"), std::string::npos) << out;
+    EXPECT_EQ(player.folder.highscore("guit_very_easy"), 0) << "a practice stores nothing";
     EXPECT_EQ(player.close(kExitSeconds), 0) << player.folder.read("error.log");
 }
 

@@ -29,6 +29,7 @@ constexpr Place kChooserInstrumentBox = kChooser.instrumentBox;
 // The pause menu of a song alone, centred: 240 x 160, its buttons 180 x 28, 38 apart from
 // 40 below its top.
 constexpr Place kPauseResumeButton{kScreenWidth / 2, (kScreenHeight - 160) / 2 + 54};
+constexpr Place kPauseRestartButton{kScreenWidth / 2, (kScreenHeight - 160) / 2 + 54 + 38};
 constexpr Place kPauseQuitSongButton{kScreenWidth / 2, (kScreenHeight - 160) / 2 + 54 + 2 * 38};
 
 // The server list at (W/2 - 200, H/2 - 150)-(W/2 + 200, H/2 + 150).
