@@ -1,9 +1,10 @@
 #include "gameplay/play_assets.h"
 
+#include "platform/log/log_sink.h"
+
 #include <irrlicht.h>
 
 #include <cstdio>
-#include <iostream>
 #include <string>
 
 namespace fbz
@@ -61,32 +62,38 @@ void createPlayTextures(video::IVideoDriver* driver)
 void createTailTextures(video::IVideoDriver* driver)
 {
     if (!addImageTexture(driver, "tailtex", "data/tail.png")) {
-        std::cout << "data/tail.png texture not found, using default white texture\n";
+        consoleLog().write(LogStream::Output,
+                           "data/tail.png texture not found, using default white texture");
         addWhite(driver, "tailtex");
     }
     if (!addImageTexture(driver, "tailendtex", "data/tailend.png")) {
-        std::cout << "data/tailend.png texture not found, using tail texture\n";
+        consoleLog().write(LogStream::Output,
+                           "data/tailend.png texture not found, using tail texture");
         if (!addImageTexture(driver, "tailendtex", "data/tail.png")) {
-            std::cout << "data/tail.png texture not found, using default white texture\n";
+            consoleLog().write(LogStream::Output,
+                               "data/tail.png texture not found, using default white texture");
             addWhite(driver, "tailendtex");
         }
     }
     if (!addImageTexture(driver, "btailtex", "data/btail.png")) {
-        std::cout << "data/btail.png texture not found, using tail texture\n";
+        consoleLog().write(LogStream::Output,
+                           "data/btail.png texture not found, using tail texture");
         if (!addImageTexture(driver, "btailtex", "data/tail.png")) {
-            std::cout << "data/btail.png texture not found, using default white texture\n";
+            consoleLog().write(LogStream::Output,
+                               "data/btail.png texture not found, using default white texture");
             addWhite(driver, "btailtex");
         }
     }
     if (!addImageTexture(driver, "btailendtex", "data/btailend.png") &&
         !addImageTexture(driver, "btailendtex", "data/btail.png")) {
-        std::cout << "data/btail.png texture not found, using tail texture\n";
+        consoleLog().write(LogStream::Output,
+                           "data/btail.png texture not found, using tail texture");
         if (!addImageTexture(driver, "btailendtex", "data/tail.png")) {
-            std::cout << "data/btail.png texture not found, using default white texture\n";
+            consoleLog().write(LogStream::Output,
+                               "data/btail.png texture not found, using default white texture");
             addWhite(driver, "btailendtex");
         }
     }
-    std::cout.flush();
 }
 
 void setPlayFog(video::IVideoDriver* driver)

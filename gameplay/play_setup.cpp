@@ -6,13 +6,13 @@
 #include "gameplay/stage.h"
 #include "persistence/game_settings.h"
 #include "persistence/theme.h"
+#include "platform/log/log_sink.h"
 #include "platform/sound/sound_stream.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <iostream>
 
 namespace fbz
 {
@@ -62,7 +62,7 @@ PlayScreen* createPlayScreen(IrrlichtDevice* device, sound::System* soundSystem,
     setPlayFog(screen->driver);
     screen->font = screen->guiEnvironment->getFont("data/font.xml");
     if (!screen->font) {
-        std::cout << "font not found" << std::endl;
+        consoleLog().write(LogStream::Output, "font not found");
         screen->font = screen->guiEnvironment->getBuiltInFont();
     }
     if (soundSystem)

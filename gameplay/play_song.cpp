@@ -13,10 +13,12 @@
 #include "gameplay/song_timing.h"
 #include "gameplay/stage.h"
 #include "platform/joystick/joystick_events.h"
+#include "platform/log/log_sink.h"
 #include "platform/sound/sound_stream.h"
 
 #include <algorithm>
-#include <iostream>
+#include <sstream>
+#include <string>
 
 namespace fbz
 {
@@ -197,8 +199,10 @@ void waitForSlowerPlayers(PlayScreen& screen, SongState& song, const Chart& char
 {
     const double wait = synchWait(timing, chart.tempoMap);
     if (wait > 0) {
-        std::cout << "Waiting for " << wait
-                  << " seconds to synch with players with different speed mutliplier." << std::endl;
+        std::ostringstream line;
+        line << "Waiting for " << wait
+             << " seconds to synch with players with different speed mutliplier.";
+        consoleLog().write(LogStream::Output, line.str());
         irr::ITimer* timer = screen.device->getTimer();
         const irr::u32 start = timer->getTime();
         // Window messages are not pumped here; the timer is advanced by hand instead.
@@ -564,12 +568,15 @@ ScoreRecord* playPractice(PlayScreen& screen, SongState& song, const SongSetup& 
         if (!startStems(&SoundStream::replay, clockStem, stems))
             break;
         // How each pass goes, on standard output beside the songs' hit timing.
-        std::cout << "Practice pass " << pass + 1 << " begins" << std::endl;
+        consoleLog().write(LogStream::Output,
+                           "Practice pass " + std::to_string(pass + 1) + " begins");
         const ScoreRecord before = local->highway.score;
         open = practicePass(screen, song, chart, loop, play, pass, clockStem, stems);
-        std::cout << "Practice pass " << pass + 1 << ": " << local->highway.score.hits - before.hits
-                  << " of " << local->highway.score.judged - before.judged << " notes hit"
-                  << std::endl;
+        consoleLog().write(LogStream::Output,
+                           "Practice pass " + std::to_string(pass + 1) + ": " +
+                               std::to_string(local->highway.score.hits - before.hits) + " of " +
+                               std::to_string(local->highway.score.judged - before.judged) +
+                               " notes hit");
     }
 
     screen.driver->setViewPort(

@@ -7,12 +7,13 @@
 #include "gameplay/note.h"
 #include "gameplay/note_heads.h"
 #include "gameplay/note_tails.h"
+#include "platform/log/log_sink.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <iostream>
+#include <string>
 
 namespace fbz
 {
@@ -46,7 +47,7 @@ std::wstring widenName(const char* name)
     if (length == static_cast<std::size_t>(-1)) {
         // No space between "Error" and the number, on purpose: the line reads as it always
         // has, so whoever looks for it in a player's output still finds it.
-        std::cout << "Error" << errno << std::endl;
+        consoleLog().write(LogStream::Output, "Error" + std::to_string(errno));
         // Keep what can be shown: each byte as its own code.
         std::wstring bytes;
         for (const char* c = name; *c; ++c)

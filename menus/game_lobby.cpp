@@ -4,9 +4,9 @@
 #include "menus/lobby_layout.h"
 #include "menus/menu_command.h"
 #include "menus/readable_text.h"
+#include "platform/log/log_sink.h"
 
 #include <climits>
-#include <cstdio>
 #include <cwchar>
 #include <string>
 
@@ -304,7 +304,8 @@ void GameLobby::addChatLine(const wchar_t* format, std::initializer_list<ChatArg
     std::wstring line;
     wchar_t illegal = 0;
     if (!formatChatLine(format, args, line, illegal)) {
-        std::printf("ERROR: illegal character in add_text: %%%s\n", narrowLetter(illegal).c_str());
+        consoleLog().write(LogStream::Output,
+                           "ERROR: illegal character in add_text: %" + narrowLetter(illegal));
         return;
     }
     const wchar_t* old = chatLog_->getText();

@@ -2,8 +2,8 @@
 
 #include "menus/key_names.h"
 #include "persistence/action_input.h"
+#include "platform/log/log_sink.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <string>
@@ -124,7 +124,7 @@ void GUIControlsDialog::showName(std::size_t row)
 void GUIControlsDialog::storeBindings()
 {
     if (settings_ == nullptr) {
-        std::fputs("ERROR: game settings struct not initialized\n", stdout);
+        consoleLog().write(LogStream::Output, "ERROR: game settings struct not initialized");
         return;
     }
     // A joystick button or axis direction is the action's joystick binding: as a key code it
@@ -262,7 +262,7 @@ bool GUIControlsDialog::onJoystick(const irr::SEvent::SJoystickEvent& joystick)
         if (joystick.IsButtonPressed(button)) {
             // "test" marks a captured button in the output, as the main menu marks every
             // joystick event: kept on purpose, it shows the button reached the dialog.
-            std::fputs("test\n", stdout);
+            consoleLog().write(LogStream::Output, "test");
             finishCapture(decimal(button), Captured::JoystickButton);
             return true;
         }

@@ -14,10 +14,10 @@
 #include "menus/server_list_retrieval.h"
 #include "net/master_server_client.h"
 #include "persistence/code_page_text.h"
+#include "platform/log/log_sink.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cwchar>
 #include <optional>
 #include <string>
@@ -95,7 +95,7 @@ bool GUIMainMenu::OnEvent(const irr::SEvent& event)
     // The bare "test" line is no leftover: it is the output's one sign that the joystick's
     // events reach the menu, which is how a player checks a pad that does nothing.
     if (event.EventType == irr::EET_JOYSTICK_INPUT_EVENT)
-        std::fputs("test\n", stdout);
+        consoleLog().write(LogStream::Output, "test");
     if (event.EventType != irr::EET_GUI_EVENT || event.GUIEvent.Caller == nullptr)
         return passOn(event);
 

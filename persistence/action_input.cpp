@@ -1,11 +1,12 @@
 #include "persistence/action_input.h"
 
 #include "persistence/default_bindings.h"
+#include "platform/log/log_sink.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 namespace fbz
 {
@@ -101,11 +102,11 @@ ActionChange applyJoystickEvent(ActionInput& input, std::uint32_t buttonStates,
         if (!input.joyDown[axisAction] && magnitude > kAxisThreshold) {
             input.joyDown[axisAction] = true;
             goDown(input, axisAction, change);
-            std::printf("pressed %d\n", value);
+            consoleLog().write(LogStream::Output, "pressed " + std::to_string(value));
         } else if (input.joyDown[axisAction] && magnitude < kAxisThreshold) {
             input.joyDown[axisAction] = false;
             goUp(input, axisAction, sustainedFrets, change);
-            std::printf("released %d\n", value);
+            consoleLog().write(LogStream::Output, "released " + std::to_string(value));
         }
     }
     for (int action = 0; action < kActionCount; ++action) {

@@ -1,6 +1,7 @@
 #include "persistence/theme.h"
 
 #include "persistence/xml_element_reader.h"
+#include "platform/log/log_sink.h"
 
 #include <irrlicht.h>
 
@@ -8,7 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <cwchar>
-#include <iostream>
+#include <string>
 
 using irr::video::SColor;
 
@@ -211,7 +212,7 @@ bool loadMenuTheme(Theme& theme, irr::io::IFileSystem* fileSystem)
 {
     if (loadTheme(theme, fileSystem, "data/theme.xml"))
         return true;
-    std::cerr << "Failed to load data/theme.xml" << std::endl;
+    consoleLog().write(LogStream::Error, "Failed to load data/theme.xml");
     return false;
 }
 
@@ -229,7 +230,7 @@ void loadPlayTheme(Theme& theme, irr::io::IFileSystem* fileSystem)
     std::string line = "data/theme.xml lacks";
     for (std::size_t i = 0; i < missing.size(); ++i)
         line += (i ? ", " : " ") + missing[i];
-    std::cerr << line << "; using the default colours for them" << std::endl;
+    consoleLog().write(LogStream::Error, line + "; using the default colours for them");
 }
 
 void setThemeDefaults(Theme& theme)

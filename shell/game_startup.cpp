@@ -11,6 +11,7 @@
 #include "menus/gui_main_menu.h"
 #include "persistence/code_page_text.h"
 #include "persistence/theme.h"
+#include "platform/log/log_sink.h"
 #include "platform/sound/sound_stream.h"
 
 #include <irrlicht.h>
@@ -18,6 +19,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace fbz
 {
@@ -64,7 +66,7 @@ sound::Result initSoundSystem(Game& game)
 void playWithoutSound(Game& game)
 {
     const std::string reason = game.soundSystem->outputError();
-    std::fputs(noSoundLogLine(reason).c_str(), stderr);
+    consoleLog().write(LogStream::Error, noSoundLogLine(reason));
     game.soundNotice = noSoundNotice(reason);
     reportSoundResult(game.soundSystem->setOutput(sound::kOutputNoSound));
     reportSoundResult(initSoundSystem(game));
@@ -98,7 +100,7 @@ WindowMode chooseStoredMode(const Game& game)
 {
     const WindowMode mode = chooseWindowMode(game.displayModes, game.settings.videoMode);
     if (!mode.available)
-        std::fputs("video mode not available\n", stdout);
+        consoleLog().write(LogStream::Output, "video mode not available");
     return mode;
 }
 
@@ -136,8 +138,10 @@ void findJoysticks(Game& game)
 {
     game.joysticks.openDevices();
     for (std::size_t joystick = 0; joystick < game.joysticks.count(); ++joystick)
-        std::printf("Joystick %zu: %s, %u buttons\n", joystick,
-                    game.joysticks.name(joystick).c_str(), game.joysticks.buttonCount(joystick));
+        consoleLog().write(LogStream::Output,
+                           "Joystick " + std::to_string(joystick) + ": " +
+                               game.joysticks.name(joystick) + ", " +
+                               std::to_string(game.joysticks.buttonCount(joystick)) + " buttons");
     game.settings.joystickButtons = game.joysticks.buttonCount(0);
 }
 

@@ -9,8 +9,7 @@
 #include "menus/gui_main_menu.h"
 #include "net/messages.h"
 #include "persistence/code_page_text.h"
-
-#include <cstdio>
+#include "platform/log/log_sink.h"
 
 namespace fbz
 {
@@ -51,7 +50,7 @@ void MainEventReceiver::toggleReady()
 {
     // Written on every press, connected or not, on purpose: the output shows that the ready
     // key reached the lobby even when nothing is sent.
-    std::puts("send ready");
+    consoleLog().write(LogStream::Output, "send ready");
     if (!clientConnected(match_))
         return;
     carryOutInLobby(fbz::toggleReady(match_));

@@ -30,6 +30,7 @@
 #include "net/score_record.h"
 #include "persistence/code_page_text.h"
 #include "persistence/song_database.h"
+#include "platform/log/log_sink.h"
 #include "platform/sound/sound_stream.h"
 
 #include <irrlicht.h>
@@ -126,7 +127,7 @@ bool loadChart(Game& game, LoadedSong& setup)
                           difficulty < kDifficultyCount &&
                           setup.chart->available[instrument][difficulty];
     if (!playable)
-        std::fputs("Song not available for this instrument/difficulty.\n", stdout);
+        consoleLog().write(LogStream::Output, "Song not available for this instrument/difficulty.");
     return playable;
 }
 
@@ -339,9 +340,8 @@ void reportHitTiming(const SongResults& results)
     for (const std::string& text :
          {hitTimingText(results.hitTiming), audioDelaySuggestionText(results.hitTiming)}) {
         if (!text.empty())
-            std::printf("%s\n", text.c_str());
+            consoleLog().write(LogStream::Output, text);
     }
-    std::fflush(stdout);
 }
 
 void reportResult(Game& game, const LoadedSong& setup, const ScoreRecord& result)

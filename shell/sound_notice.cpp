@@ -9,7 +9,7 @@ std::string noSoundLogLine(const std::string& reason)
 {
     return "No sound device could be opened (" + reason +
            "). Songs play silently, timed by the system clock; judgement, scores and "
-           "highscores work as with sound.\n";
+           "highscores work as with sound.";
 }
 
 std::wstring noSoundNotice(const std::string& reason)

@@ -1,6 +1,8 @@
 #include "platform/sound/sound_stream.h"
 
-#include <cstdio>
+#include "platform/log/log_sink.h"
+
+#include <string>
 
 namespace fbz
 {
@@ -10,8 +12,9 @@ bool reportSoundResult(sound::Result result)
     if (result == sound::kResultOk)
         return false;
     if (result != sound::kResultFileNotFound)
-        std::fprintf(stderr, "FMOD error! (%d) %s\n", static_cast<int>(result),
-                     sound::errorString(result));
+        consoleLog().write(LogStream::Error, "FMOD error! (" +
+                                                 std::to_string(static_cast<int>(result)) + ") " +
+                                                 sound::errorString(result));
     return true;
 }
 
